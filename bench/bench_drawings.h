@@ -1,0 +1,13 @@
+#pragma once
+
+#include "models/stroke.h"
+
+#include <QList>
+
+namespace inkvale::bench {
+
+// Freehand strokes of pointsPerStroke samples, each a small zig-zag, spread over a
+// 1920x1080 desktop in a grid so that they overlap about as much as a busy drawing.
+QList<Stroke> makeFreehandStrokes(int strokes, int pointsPerStroke);
+
+} // namespace inkvale::bench

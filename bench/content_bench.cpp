@@ -1,0 +1,60 @@
+// Saving happens at exit and loading at start; both must stay well below a second for a
+// drawing far larger than a lecture's.
+#include "bench_drawings.h"
+
+#include "base/log.h"
+#include "models/content_file.h"
+#include "models/drawing_state.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+using namespace inkvale;
+
+namespace {
+
+constexpr int strokeCount = 2000;
+constexpr int pointsPerStroke = 200;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<DrawingState> state;
+    qint64 fileBytes = 0;
+
+    Fixture() {
+        DrawingStateEnvironment env;
+        env.contentFilePath = dir.filePath(QStringLiteral("drawing_content.json"));
+        QFile f(env.contentFilePath);
+        f.open(QIODevice::WriteOnly);
+        f.write(ContentFile::encode(bench::makeFreehandStrokes(strokeCount, pointsPerStroke), {}, {}, false));
+        f.close();
+        state = std::make_unique<DrawingState>(std::move(env));
+        QCoro::waitFor(state->loadContent());
+        fileBytes = QFile(state->contentFilePath()).size();
+    }
+};
+
+void BM_SaveContent(benchmark::State& st) {
+    Fixture fx;
+    for (auto _ : st)
+        QCoro::waitFor(fx.state->saveContent());
+    st.SetBytesProcessed(st.iterations() * fx.fileBytes);
+    st.counters["MB"] = double(fx.fileBytes) / 1e6;
+}
+BENCHMARK(BM_SaveContent)->Unit(benchmark::kMillisecond);
+
+void BM_LoadContent(benchmark::State& st) {
+    Fixture fx;
+    for (auto _ : st)
+        QCoro::waitFor(fx.state->loadContent());
+    if (fx.state->strokes().size() != strokeCount)
+        st.SkipWithError("the drawing did not load");
+    st.SetBytesProcessed(st.iterations() * fx.fileBytes);
+    st.counters["MB"] = double(fx.fileBytes) / 1e6;
+}
+BENCHMARK(BM_LoadContent)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace inkvale {
+
+// One plain line per event, no levels: a fixed message ending in ": " and the detail.
+// Every line goes to standard error and to each registered sink (the log file, tests).
+void logLine(const QString& line);
+
+class LogSinks {
+public:
+    using Sink = std::function<void(const QString&)>;
+    static int add(Sink sink);
+    static void remove(int handle);
+    // Standard error is on by default; tests that expect failures may silence it.
+    static void setStderrEnabled(bool on);
+};
+
+} // namespace inkvale

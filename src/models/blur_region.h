@@ -1,0 +1,31 @@
+#pragma once
+
+#include "models/edge_rect.h"
+#include "models/privacy_effect.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace inkvale {
+
+class JsonWriter;
+
+// One privacy region. Regions are matched by id everywhere (history, selection), so a
+// plain value is enough.
+struct BlurRegion {
+    QString id;
+    EdgeRect rect; // as stored; normalised when drawn
+    PrivacyEffect effect;
+
+    BlurRegion copyWith(std::optional<EdgeRect> newRect = {}, std::optional<PrivacyEffect> newEffect = {}) const {
+        return {id, newRect.value_or(rect), newEffect.value_or(effect)};
+    }
+
+    void writeJson(JsonWriter& out) const;
+    QByteArray toJson() const;
+    static BlurRegion fromJson(const QJsonObject& json);
+
+    friend bool operator==(const BlurRegion&, const BlurRegion&) = default;
+};
+
+} // namespace inkvale

@@ -1,0 +1,192 @@
+#include "models/stroke.h"
+
+#include "base/json_read.h"
+#include "base/json_writer.h"
+#include "models/edge_rect.h"
+#include "models/hit_testing.h"
+
+#include <cmath>
+#include <limits>
+
+namespace inkvale {
+
+namespace {
+
+constexpr double highlighterAlpha = 0.3;
+constexpr double tol = strokeHitTolerance;
+constexpr double ellipseRingHalf = tol / 2;
+
+double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+
+bool isTwoPointShape(DrawingTool t) {
+    switch (t) {
+    case DrawingTool::line:
+    case DrawingTool::arrow:
+    case DrawingTool::rectangle:
+    case DrawingTool::blur:
+    case DrawingTool::ellipse:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QRectF pointsBounds(const QList<DrawingPoint>& points) {
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    // NaN never compares, so such a point simply does not widen the box.
+    for (const auto& pt : points) {
+        const double x = pt.position.x(), y = pt.position.y();
+        if (x < minX) minX = x;
+        if (x > maxX) maxX = x;
+        if (y < minY) minY = y;
+        if (y > maxY) maxY = y;
+    }
+    if (minX > maxX || minY > maxY)
+        return {};
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+QRectF computeHitBounds(const QList<DrawingPoint>& points, DrawingTool tool) {
+    if (points.isEmpty())
+        return {};
+    QRectF box;
+    if (points.size() == 1) {
+        box = QRectF(points.first().position, points.first().position);
+    } else if (tool == DrawingTool::circle) {
+        const QPointF c = (points.first().position + points.last().position) / 2;
+        const double r = length(points.first().position - points.last().position) / 2;
+        box = QRectF(c - QPointF(r, r), c + QPointF(r, r));
+    } else if (isTwoPointShape(tool)) {
+        box = QRectF(points.first().position, points.last().position).normalized();
+    } else {
+        box = pointsBounds(points);
+    }
+    return box.adjusted(-tol, -tol, tol, tol);
+}
+
+bool insideEllipse(QPointF p, QPointF c, double rx, double ry) {
+    if (rx <= 0 || ry <= 0)
+        return false;
+    const double dx = (p.x() - c.x()) / rx;
+    const double dy = (p.y() - c.y()) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+bool hitsShape(QPointF p, QPointF a, QPointF b, DrawingTool tool, const QList<DrawingPoint>& points) {
+    switch (tool) {
+    case DrawingTool::line:
+    case DrawingTool::arrow:
+        return distToSegment(p, a, b) < tol;
+    case DrawingTool::rectangle:
+    case DrawingTool::blur: {
+        const EdgeRect r = EdgeRect::fromCorners(a, b);
+        const QPointF tl(r.left, r.top), tr(r.right, r.top), bl(r.left, r.bottom), br(r.right, r.bottom);
+        return distToSegment(p, tl, tr) < tol || distToSegment(p, bl, br) < tol ||
+               distToSegment(p, tl, bl) < tol || distToSegment(p, tr, br) < tol;
+    }
+    case DrawingTool::circle: {
+        const QPointF c = (a + b) / 2;
+        const double r = length(a - b) / 2;
+        return std::abs(length(p - c) - r) < tol;
+    }
+    case DrawingTool::ellipse: {
+        const EdgeRect r = EdgeRect::fromCorners(a, b);
+        const QPointF c((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const double rx = r.width() / 2, ry = r.height() / 2;
+        const bool inOuter = insideEllipse(p, c, rx + ellipseRingHalf, ry + ellipseRingHalf);
+        return inOuter && !insideEllipse(p, c, rx - ellipseRingHalf, ry - ellipseRingHalf);
+    }
+    default:
+        for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+            if (distToSegment(p, points[i].position, points[i + 1].position) < tol)
+                return true;
+        }
+        return false;
+    }
+}
+
+} // namespace
+
+QPen StrokePaint::pen() const {
+    static constexpr Qt::PenCapStyle caps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
+    QPen p(color, width, Qt::SolidLine, caps[static_cast<int>(cap)], Qt::RoundJoin);
+    return p;
+}
+
+Stroke::Stroke(QList<DrawingPoint> points, QRgb color, double strokeWidth, StrokeCap strokeCap, DrawingTool tool,
+               std::optional<double> blurIntensity) {
+    QRectF bounds = computeHitBounds(points, tool);
+    d = std::make_shared<const Data>(
+        Data{std::move(points), color, strokeWidth, strokeCap, tool, blurIntensity, bounds});
+}
+
+StrokePaint Stroke::paint() const {
+    if (d->tool == DrawingTool::highlighter) {
+        QColor c = QColor::fromRgba(d->color);
+        c.setAlphaF(highlighterAlpha); // absolute, not a factor of the colour's own alpha
+        return {c, d->strokeWidth, StrokeCap::square};
+    }
+    return {QColor::fromRgba(d->color), d->strokeWidth, d->strokeCap};
+}
+
+Stroke Stroke::copyWith(const StrokeChanges& c) const {
+    return Stroke(c.points.value_or(d->points), c.color.value_or(d->color), c.strokeWidth.value_or(d->strokeWidth),
+                  c.strokeCap.value_or(d->strokeCap), c.tool.value_or(d->tool),
+                  c.blurIntensity.value_or(d->blurIntensity));
+}
+
+bool Stroke::hitTest(QPointF p) const {
+    const auto& pts = d->points;
+    if (pts.isEmpty() || !d->hitBounds.contains(p))
+        return false;
+    if (pts.size() == 1)
+        return length(p - pts.first().position) < tol;
+    return hitsShape(p, pts.first().position, pts.last().position, d->tool, pts);
+}
+
+bool Stroke::hasSameValue(const Stroke& o) const {
+    return d->points == o.d->points && d->color == o.d->color && d->strokeWidth == o.d->strokeWidth &&
+           d->strokeCap == o.d->strokeCap && d->tool == o.d->tool && d->blurIntensity == o.d->blurIntensity;
+}
+
+void Stroke::writeJson(JsonWriter& out) const {
+    out.beginObject();
+    out.key(u"points");
+    out.beginArray();
+    for (const auto& p : d->points)
+        p.writeJson(out);
+    out.endArray();
+    out.field(u"color", qint64(d->color));
+    out.field(u"strokeWidth", d->strokeWidth);
+    out.field(u"strokeCap", qint64(static_cast<int>(d->strokeCap)));
+    out.field(u"tool", QStringView(drawingToolName(d->tool)));
+    if (d->blurIntensity)
+        out.field(u"blurIntensity", *d->blurIntensity);
+    out.endObject();
+}
+
+QByteArray Stroke::toJson() const {
+    JsonWriter w;
+    writeJson(w);
+    return w.take();
+}
+
+Stroke Stroke::fromJson(const QJsonObject& json) {
+    const QJsonArray rawPoints = json::array(json, QLatin1StringView("points"));
+    QList<DrawingPoint> points;
+    points.reserve(rawPoints.size());
+    for (const QJsonValue& v : rawPoints)
+        points.append(DrawingPoint::fromJson(json::asObject(v, QLatin1StringView("a point"))));
+    const auto color = static_cast<QRgb>(json::integer(json, QLatin1StringView("color")) & 0xFFFFFFFF);
+    const double width = json::number(json, QLatin1StringView("strokeWidth"));
+    const qint64 cap = json::integer(json, QLatin1StringView("strokeCap"));
+    if (cap < 0 || cap > 2)
+        throw JsonReadError(QStringLiteral("strokeCap %1 is out of range").arg(cap));
+    const QJsonValue toolValue = json.value(QLatin1StringView("tool"));
+    const DrawingTool tool = drawingToolFromName(toolValue.toString()).value_or(DrawingTool::freehand);
+    const auto blur = json::optionalNumber(json, QLatin1StringView("blurIntensity"));
+    return Stroke(std::move(points), color, width, static_cast<StrokeCap>(cap), tool, blur);
+}
+
+} // namespace inkvale

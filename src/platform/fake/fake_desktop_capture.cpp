@@ -1,0 +1,34 @@
+#include "platform/fake/fake_desktop_capture.h"
+
+#include <QDir>
+
+#include <qcoro/qcorosignal.h>
+
+namespace inkvale {
+
+QCoro::Task<> FakeDesktopCapture::waitIfHeld() {
+    if (holdCaptures)
+        co_await qCoro(this, &FakeDesktopCapture::released);
+}
+
+QCoro::Task<std::optional<QImage>> FakeDesktopCapture::captureOverlaySnapshotImage() {
+    ++imageCaptures;
+    co_await waitIfHeld();
+    if (image.isNull())
+        co_return std::nullopt;
+    co_return image;
+}
+
+QCoro::Task<std::optional<QString>> FakeDesktopCapture::captureOverlaySnapshotToFile(QString folder) {
+    const int n = ++fileCaptures;
+    co_await waitIfHeld();
+    if (failFileCapture || image.isNull())
+        co_return std::nullopt;
+    const QString path = QDir(folder).filePath(QStringLiteral("inkvale_desktop_%1.png").arg(n));
+    if (!image.save(path, "PNG"))
+        co_return std::nullopt;
+    writtenFiles.append(path);
+    co_return path;
+}
+
+} // namespace inkvale

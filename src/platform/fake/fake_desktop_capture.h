@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/desktop_capture.h"
+
+#include <QObject>
+
+namespace inkvale {
+
+// A desktop capture for tests: answers with a set image (or none), writes it as a PNG for
+// the file capture, and can hold every capture until release() to show what overlaps.
+class FakeDesktopCapture : public QObject, public DesktopCapture {
+    Q_OBJECT
+public:
+    QImage image;            // null: the capture fails
+    bool failFileCapture = false;
+    bool holdCaptures = false;
+    int imageCaptures = 0;
+    int fileCaptures = 0;
+    QStringList writtenFiles;
+
+    QCoro::Task<std::optional<QImage>> captureOverlaySnapshotImage() override;
+    QCoro::Task<std::optional<QString>> captureOverlaySnapshotToFile(QString folder) override;
+
+    void release() { emit released(); }
+
+signals:
+    void released();
+
+private:
+    QCoro::Task<> waitIfHeld();
+};
+
+} // namespace inkvale

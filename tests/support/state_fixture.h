@@ -1,0 +1,70 @@
+#pragma once
+
+#include "models/frame_callbacks.h"
+#include "models/multi_workspace_state.h"
+#include "platform/fake/fake_desktop_capture.h"
+#include "support/log_capture.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace inkvale::test {
+
+// Frames drawn by hand, so a test can tell what is freed before and after a frame.
+class ManualFrames : public FrameCallbacks {
+public:
+    void afterNextFrame(std::function<void()> callback) override { pending.push_back(std::move(callback)); }
+    void drawFrame() {
+        auto run = std::move(pending);
+        pending.clear();
+        for (auto& f : run)
+            f();
+    }
+    std::vector<std::function<void()>> pending;
+};
+
+// A facade over a drawing state with a hand-moved clock, a fake capture, manual frames and
+// its own folder for the content file and temporary files.
+class StateFixture : public ::testing::Test {
+protected:
+    StateFixture() {
+        capture.image = QImage(64, 32, QImage::Format_ARGB32_Premultiplied);
+        capture.image.fill(0xff336699);
+        DrawingStateEnvironment env;
+        env.clock = [this] { return nowUs; };
+        env.contentFilePath = dir.filePath(QStringLiteral("app/drawing_content.json"));
+        env.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(env.temporaryFolder);
+        env.capture = &capture;
+        env.frames = &frames;
+        workspace = std::make_unique<MultiWorkspaceState>(std::move(env));
+    }
+
+    const DrawingState& state() const { return workspace->drawingState(); }
+    QString contentPath() const { return state().contentFilePath(); }
+
+    void advanceMs(qint64 ms) { nowUs += ms * 1000; }
+
+    void drawStroke(DrawingTool tool, std::initializer_list<QPointF> points) {
+        if (workspace->currentTool() != tool)
+            workspace->setTool(tool);
+        auto it = points.begin();
+        workspace->startStroke(*it);
+        for (++it; it != points.end(); ++it)
+            workspace->addPointToStroke(*it);
+        workspace->endStroke();
+    }
+
+    QTemporaryDir dir;
+    qint64 nowUs = 1'700'000'000'000'000LL;
+    FakeDesktopCapture capture;
+    ManualFrames frames;
+    LogCapture log;
+    std::unique_ptr<MultiWorkspaceState> workspace;
+};
+
+} // namespace inkvale::test
