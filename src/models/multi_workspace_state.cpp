@@ -18,9 +18,11 @@ void MultiWorkspaceState::updateTextElement(const QString& id, QPointF position,
 }
 
 void MultiWorkspaceState::setTool(DrawingTool tool) {
+    // The tool changes first: a capture that completes at once must find the blur tool
+    // current, or the notification step would drop the fresh still straight away.
+    m_drawingState->setTool(tool);
     if (tool == DrawingTool::blur)
         freezeBackground(true); // not awaited: the tool is usable at once, the still follows
-    m_drawingState->setTool(tool);
 }
 
 QCoro::Task<> MultiWorkspaceState::loadContent() {

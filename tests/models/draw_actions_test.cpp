@@ -1,1 +1,292 @@
-#include <gtest/gtest.h>
+// The history and the eraser, through the facade as the canvas and toolbar use them.
+#include "models/draw_actions.h"
+#include "support/state_fixture.h"
+
+namespace inkvale::test {
+namespace {
+
+using T = DrawingTool;
+
+class HistoryTest : public StateFixture {
+protected:
+    // Each stroke's x position names it.
+    void drawAt(double x) { drawStroke(T::line, {{x, 0}, {x, 100}}); }
+    QList<double> strokeXs() const {
+        QList<double> xs;
+        for (const auto& s : state().strokes())
+            xs.append(s.points().first().position.x());
+        return xs;
+    }
+    QList<QString> regionIds() const {
+        QList<QString> ids;
+        for (const auto& r : state().blurRegions())
+            ids.append(r.id);
+        return ids;
+    }
+    void addRegion(const QString& id, double x) { workspace->addBlurRegion({id, {x, 500, x + 50, 550}, {}}); }
+};
+
+TEST_F(HistoryTest, NewActionEmptiesRedo) {
+    drawAt(0);
+    drawAt(100);
+    workspace->undo();
+    EXPECT_EQ(strokeXs(), QList<double>{0});
+    drawAt(200);
+    EXPECT_TRUE(state().redoStack().isEmpty());
+    workspace->redo();
+    EXPECT_EQ(strokeXs(), (QList<double>{0, 200}));
+}
+
+TEST_F(HistoryTest, UndoAndRedoMoveOneEntryEachWay) {
+    drawAt(0);
+    drawAt(100);
+    workspace->undo();
+    workspace->undo();
+    EXPECT_TRUE(state().strokes().isEmpty());
+    workspace->undo(); // nothing left: no change, no crash
+    workspace->redo();
+    workspace->redo();
+    EXPECT_EQ(strokeXs(), (QList<double>{0, 100}));
+    EXPECT_EQ(state().undoStack().size(), 2);
+    EXPECT_TRUE(state().redoStack().isEmpty());
+}
+
+TEST_F(HistoryTest, UndoWithNothingToUndoDoesNotNotify) {
+    const auto v = workspace->version();
+    workspace->undo();
+    workspace->redo();
+    EXPECT_EQ(workspace->version(), v);
+}
+
+TEST_F(HistoryTest, ErasedStrokesComeBackInTheirPlaces) {
+    drawAt(0);
+    drawAt(100);
+    drawAt(200);
+    workspace->setTool(T::eraser);
+    workspace->startStroke({100, 50});
+    EXPECT_EQ(strokeXs(), (QList<double>{0, 200}));
+    workspace->undo();
+    EXPECT_EQ(strokeXs(), (QList<double>{0, 100, 200}));
+
+    workspace->addPointToStroke({0, 50});
+    workspace->addPointToStroke({100, 50});
+    workspace->addPointToStroke({200, 50});
+    EXPECT_TRUE(state().strokes().isEmpty());
+    workspace->undo();
+    workspace->undo();
+    workspace->undo();
+    EXPECT_EQ(strokeXs(), (QList<double>{0, 100, 200}));
+}
+
+TEST_F(HistoryTest, OnePointerEventErasesOnlyTheTopmostElement) {
+    drawAt(0);
+    drawStroke(T::line, {{-50, 50}, {50, 50}}); // crosses the first
+    workspace->setTool(T::eraser);
+    workspace->startStroke({0, 50});
+    ASSERT_EQ(state().strokes().size(), 1);
+    EXPECT_EQ(state().strokes().first().points().first().position.x(), 0) << "the later stroke goes first";
+    workspace->addPointToStroke({0, 50});
+    EXPECT_TRUE(state().strokes().isEmpty());
+}
+
+TEST_F(HistoryTest, EraserPrefersStrokesThenTextsThenRegions) {
+    addRegion(QStringLiteral("r"), 0);
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("abc"), {10, 510});
+    drawStroke(T::line, {{0, 520}, {50, 520}});
+    workspace->setTool(T::eraser);
+    const QPointF p(20, 520);
+    workspace->eraseAt(p);
+    EXPECT_TRUE(state().strokes().isEmpty());
+    EXPECT_EQ(state().textElements().size(), 1);
+    workspace->eraseAt(p);
+    EXPECT_TRUE(state().textElements().isEmpty());
+    EXPECT_EQ(state().blurRegions().size(), 1);
+    workspace->eraseAt(p);
+    EXPECT_TRUE(state().blurRegions().isEmpty());
+    const auto v = workspace->version();
+    workspace->eraseAt(p);
+    EXPECT_EQ(workspace->version(), v) << "erasing nothing changes nothing";
+}
+
+TEST_F(HistoryTest, RegionEraserSettings) {
+    workspace->initializeDefaults({.blurAllowEraser = false});
+    addRegion(QStringLiteral("r"), 0);
+    drawStroke(T::line, {{0, 510}, {50, 510}});
+    workspace->setTool(T::eraser);
+    for (double x = 0; x < 50; x += 5)
+        workspace->addPointToStroke({x, 525});
+    EXPECT_TRUE(state().strokes().isEmpty()) << "strokes on top are still erased";
+    EXPECT_EQ(state().blurRegions().size(), 1);
+
+    // Without region history the erase cannot be undone, and redo survives it.
+    workspace->initializeDefaults({.blurAllowUndoRedo = false, .blurAllowEraser = true});
+    workspace->undo(); // the erased stroke comes back, onto the redo stack
+    const auto undoDepth = state().undoStack().size();
+    workspace->setTool(T::eraser);
+    workspace->eraseAt({25, 545});
+    EXPECT_TRUE(state().blurRegions().isEmpty());
+    EXPECT_EQ(state().undoStack().size(), undoDepth);
+    EXPECT_EQ(state().redoStack().size(), 1);
+}
+
+TEST_F(HistoryTest, ClearAllIsOneEntryAndUndoesWhole) {
+    drawAt(0);
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("t"), {0, 0});
+    addRegion(QStringLiteral("a"), 0);
+    addRegion(QStringLiteral("b"), 100);
+    workspace->clearAll();
+    EXPECT_TRUE(state().strokes().isEmpty());
+    EXPECT_TRUE(state().textElements().isEmpty());
+    EXPECT_TRUE(state().blurRegions().isEmpty());
+
+    // A region added without history after the clear stays in front of the restored ones.
+    workspace->initializeDefaults({.blurAllowUndoRedo = false});
+    addRegion(QStringLiteral("c"), 200);
+    workspace->undo();
+    EXPECT_EQ(strokeXs(), QList<double>{0});
+    EXPECT_EQ(state().textElements().size(), 1);
+    EXPECT_EQ(regionIds(), (QList<QString>{"c", "a", "b"}));
+}
+
+TEST_F(HistoryTest, ClearAllCanLeaveRegionsAlone) {
+    workspace->initializeDefaults({.blurAllowUndoRedo = false, .blurAllowClearAll = false});
+    addRegion(QStringLiteral("a"), 0);
+    drawAt(0);
+    workspace->setSelectedBlurRegion(QStringLiteral("a"));
+    workspace->clearAll();
+    EXPECT_EQ(regionIds(), QList<QString>{"a"});
+    EXPECT_EQ(workspace->selectedBlurRegionId(), QStringLiteral("a"));
+    ASSERT_EQ(state().undoStack().size(), 2) << "the clear is recorded even without region history";
+    workspace->undo();
+    EXPECT_EQ(strokeXs(), QList<double>{0});
+    EXPECT_EQ(regionIds(), QList<QString>{"a"});
+}
+
+TEST_F(HistoryTest, ClearingNothingRecordsNothing) {
+    workspace->clearAll();
+    EXPECT_TRUE(state().undoStack().isEmpty());
+}
+
+TEST_F(HistoryTest, AMovedTextReturnsToWhereTheDragBegan) {
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("t"), {10, 10});
+    const TextElement before = state().textElements().first();
+    for (int i = 1; i <= 5; ++i)
+        workspace->updateTextElementLive(before.id(), {10.0 + i * 10, 10});
+    workspace->commitTextElementUpdate(before.id(), before);
+    EXPECT_EQ(state().textElements().first().position(), QPointF(60, 10));
+    workspace->undo();
+    EXPECT_EQ(state().textElements().first().position(), QPointF(10, 10));
+    workspace->redo();
+    EXPECT_EQ(state().textElements().first().position(), QPointF(60, 10));
+}
+
+// Undoing a modify puts back the very element that was added, so undoing the add still
+// finds it and the text really disappears.
+TEST_F(HistoryTest, UndoingPastAnEditRemovesTheText) {
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("first"), {10, 10});
+    const QString id = state().textElements().first().id();
+    workspace->updateTextElement(id, {40, 40}, QStringLiteral("second"));
+    EXPECT_EQ(state().textElements().first().text(), QStringLiteral("second"));
+    workspace->undo();
+    EXPECT_EQ(state().textElements().first().text(), QStringLiteral("first"));
+    workspace->undo();
+    EXPECT_TRUE(state().textElements().isEmpty());
+    workspace->redo();
+    workspace->redo();
+    EXPECT_EQ(state().textElements().first().text(), QStringLiteral("second"));
+}
+
+TEST_F(HistoryTest, OperationsOnUnknownIdsDoNothing) {
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("t"), {10, 10});
+    const auto v = workspace->version();
+    const auto depth = state().undoStack().size();
+    workspace->updateTextElement(QStringLiteral("nope"), {0, 0}, QStringLiteral("x"));
+    workspace->updateTextElementLive(QStringLiteral("nope"), {0, 0});
+    workspace->commitTextElementUpdate(QStringLiteral("nope"), state().textElements().first());
+    workspace->removeBlurRegion(QStringLiteral("nope"));
+    workspace->updateBlurRegionLive(QStringLiteral("nope"), {});
+    EXPECT_EQ(workspace->version(), v);
+    EXPECT_EQ(state().undoStack().size(), depth);
+}
+
+TEST_F(HistoryTest, RegionEditsFollowTheRegionHistorySetting) {
+    addRegion(QStringLiteral("a"), 0);
+    const BlurRegion before = state().blurRegions().first();
+    workspace->updateBlurRegionLive(QStringLiteral("a"), {0, 0, 300, 300});
+    workspace->commitBlurRegionUpdate(QStringLiteral("a"), before);
+    workspace->undo();
+    EXPECT_EQ(state().blurRegions().first().rect, before.rect);
+    workspace->undo();
+    EXPECT_TRUE(state().blurRegions().isEmpty());
+    workspace->redo();
+    EXPECT_EQ(regionIds(), QList<QString>{"a"});
+
+    workspace->initializeDefaults({.blurAllowUndoRedo = false});
+    const auto undoDepth = state().undoStack().size();
+    const auto redoDepth = state().redoStack().size();
+    addRegion(QStringLiteral("b"), 100);
+    workspace->updateBlurRegionLive(QStringLiteral("b"), {0, 0, 9, 9});
+    workspace->commitBlurRegionUpdate(QStringLiteral("b"), state().blurRegions().last());
+    workspace->setSelectedBlurRegion(QStringLiteral("b"));
+    workspace->removeBlurRegion(QStringLiteral("b"));
+    EXPECT_FALSE(workspace->selectedBlurRegionId()) << "removing the selected region clears the selection";
+    EXPECT_EQ(state().undoStack().size(), undoDepth);
+    EXPECT_EQ(state().redoStack().size(), redoDepth);
+}
+
+TEST_F(HistoryTest, RemovedRegionReturnsToItsIndexAndUndoOfAddDeselects) {
+    addRegion(QStringLiteral("a"), 0);
+    addRegion(QStringLiteral("b"), 100);
+    addRegion(QStringLiteral("c"), 200);
+    workspace->removeBlurRegion(QStringLiteral("b"));
+    workspace->undo();
+    EXPECT_EQ(regionIds(), (QList<QString>{"a", "b", "c"}));
+    workspace->setSelectedBlurRegion(QStringLiteral("c"));
+    workspace->undo(); // the add of c
+    EXPECT_EQ(regionIds(), (QList<QString>{"a", "b"}));
+    EXPECT_FALSE(workspace->selectedBlurRegionId());
+}
+
+TEST_F(HistoryTest, AnErasedSelectedTextLosesItsSelection) {
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("t"), {10, 10});
+    workspace->setSelectedTextElement(state().textElements().first().id());
+    workspace->eraseAt({12, 12});
+    EXPECT_TRUE(state().textElements().isEmpty());
+    EXPECT_FALSE(workspace->selectedTextElementId());
+}
+
+// Actions on their own: an index past the end appends rather than failing.
+TEST(DrawActions, ReinsertPastTheEndAppends) {
+    DrawingContent c;
+    const Stroke s({{QPointF(0, 0), 0}}, 0xFF000000, 2, StrokeCap::round, DrawingTool::freehand);
+    RemoveStrokeAction remove(s, 5);
+    EXPECT_TRUE(remove.undo(c));
+    ASSERT_EQ(c.strokes.size(), 1);
+    EXPECT_TRUE(c.strokes.first().isSameObject(s));
+    // An equal but separate stroke is a different element.
+    const Stroke twin = s.copyWith({});
+    EXPECT_TRUE(twin.hasSameValue(s));
+    AddStrokeAction(twin).undo(c);
+    EXPECT_EQ(c.strokes.size(), 1);
+}
+
+TEST(DrawActions, ModifyOfAnAbsentIdAsksForNoNotification) {
+    DrawingContent c;
+    const TextElement t(QStringLiteral("1"), QStringLiteral("a"), {}, 0xFF000000, 20, 0);
+    ModifyTextAction modifyText(t.id(), t, t.copyWith({.text = QStringLiteral("b")}));
+    EXPECT_FALSE(modifyText.undo(c));
+    EXPECT_FALSE(modifyText.redo(c));
+    const BlurRegion r{QStringLiteral("2"), {0, 0, 10, 10}, {}};
+    ModifyBlurRegionAction modifyRegion(r.id, r, r.copyWith(EdgeRect{0, 0, 20, 20}));
+    EXPECT_FALSE(modifyRegion.undo(c));
+    EXPECT_TRUE(c.isEmpty());
+}
+
+} // namespace
+} // namespace inkvale::test

@@ -1,1 +1,365 @@
-#include <gtest/gtest.h>
+#include "support/state_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+namespace inkvale::test {
+namespace {
+
+using T = DrawingTool;
+
+class DrawingStateTest : public StateFixture {
+protected:
+    // Events arrive in a later turn of the loop; this collects them after letting it run.
+    QList<DrawingEvent> collectEvents(const std::function<void()>& act) {
+        QList<DrawingEvent> got;
+        QObject context;
+        workspace->events()->listen(&context, [&](DrawingEvent e) { got.append(e); });
+        act();
+        EXPECT_TRUE(got.isEmpty()) << "events must not be delivered synchronously";
+        QCoreApplication::processEvents();
+        return got;
+    }
+};
+
+TEST_F(DrawingStateTest, StartsWithTheDocumentedDefaults) {
+    EXPECT_EQ(state().currentTool(), T::cursor);
+    EXPECT_EQ(state().currentColor(), 0xFFF44336u);
+    EXPECT_EQ(state().currentStrokeWidth(), 12);
+    EXPECT_FALSE(state().isDrawingMode());
+    EXPECT_TRUE(state().areDrawingsVisible());
+    EXPECT_EQ(state().toolbarPosition(), QPointF(20, 20));
+    EXPECT_EQ(state().currentPrivacyEffect().sigma, 15);
+    const QStringList keys = workspace->getStrokeWidthsMap().keys();
+    EXPECT_EQ(keys.size(), 10);
+    for (const char* k : {"freehand", "highlighter", "text", "laserPointer", "line", "rectangle", "circle",
+                          "ellipse", "arrow", "blur"})
+        EXPECT_TRUE(keys.contains(QLatin1String(k))) << k;
+}
+
+TEST_F(DrawingStateTest, EveryNotificationMovesTheVersion) {
+    QSignalSpy spy(workspace.get(), &MultiWorkspaceState::changed);
+    const auto before = workspace->version();
+    drawStroke(T::freehand, {{0, 0}, {5, 5}});
+    EXPECT_EQ(workspace->version() - before, quint64(spy.count()));
+    EXPECT_GE(spy.count(), 4); // tool, start, move, end
+}
+
+TEST_F(DrawingStateTest, AClickLeavesAOnePointStrokeWithRoundCap) {
+    drawStroke(T::freehand, {{40, 40}});
+    ASSERT_EQ(state().strokes().size(), 1);
+    const Stroke s = state().strokes().first();
+    EXPECT_EQ(s.points().size(), 1);
+    EXPECT_EQ(s.strokeCap(), StrokeCap::round);
+    EXPECT_EQ(s.color(), state().currentColor());
+    EXPECT_FALSE(state().isDrawing());
+    EXPECT_FALSE(workspace->currentStroke().has_value());
+}
+
+TEST_F(DrawingStateTest, ShapesKeepOnlyTheFirstAndLatestPoint) {
+    workspace->setTool(T::rectangle);
+    workspace->startStroke({0, 0});
+    for (int i = 1; i <= 50; ++i)
+        workspace->addPointToStroke({double(i), double(i)});
+    EXPECT_EQ(workspace->currentStroke()->points().size(), 2);
+    workspace->endStroke();
+    const auto pts = state().strokes().first().points();
+    ASSERT_EQ(pts.size(), 2);
+    EXPECT_EQ(pts[0].position, QPointF(0, 0));
+    EXPECT_EQ(pts[1].position, QPointF(50, 50));
+}
+
+TEST_F(DrawingStateTest, MovesWithoutAPressAreIgnoredAndEndWithoutAStrokeDoesNothing) {
+    workspace->setTool(T::freehand);
+    workspace->addPointToStroke({1, 1});
+    workspace->endStroke();
+    EXPECT_TRUE(state().strokes().isEmpty());
+    EXPECT_TRUE(state().undoStack().isEmpty());
+}
+
+TEST_F(DrawingStateTest, SeparateWidthsAreSharedByTheShapeTools) {
+    workspace->setTool(T::rectangle);
+    workspace->setStrokeWidth(8);
+    workspace->setTool(T::arrow);
+    EXPECT_EQ(workspace->currentStrokeWidth(), 8);
+    workspace->setTool(T::freehand);
+    EXPECT_EQ(workspace->currentStrokeWidth(), 12);
+    EXPECT_EQ(workspace->getStrokeWidthsMap().value("line"), 8);
+}
+
+TEST_F(DrawingStateTest, WidthsAreClampedAndSharedWhenNotSeparate) {
+    struct Case {
+        double in, stored;
+    } cases[] = {{30, 24}, {1, 2}, {-5, 2}, {24, 24}, {2, 2}, {7.5, 7.5}};
+    workspace->setTool(T::freehand);
+    for (const auto& c : cases) {
+        workspace->setStrokeWidth(c.in);
+        EXPECT_EQ(workspace->currentStrokeWidth(), c.stored) << c.in;
+        EXPECT_EQ(workspace->getStrokeWidthsMap().value("freehand"), c.stored);
+    }
+    workspace->setStrokeWidth(std::nan(""));
+    EXPECT_TRUE(std::isfinite(workspace->currentStrokeWidth()));
+
+    workspace->setUseSeparateStrokeWidths(false);
+    workspace->setStrokeWidth(5);
+    for (double w : workspace->getStrokeWidthsMap())
+        EXPECT_EQ(w, 5);
+    // A tool without an entry gains one when separate widths are on.
+    workspace->setUseSeparateStrokeWidths(true);
+    workspace->setTool(T::cursor);
+    workspace->setStrokeWidth(9);
+    EXPECT_EQ(workspace->getStrokeWidthsMap().value("cursor"), 9);
+}
+
+TEST_F(DrawingStateTest, TurningSeparateWidthsOffAdoptsTheCurrentToolsWidth) {
+    workspace->setTool(T::highlighter);
+    workspace->setStrokeWidth(20);
+    workspace->setTool(T::freehand);
+    workspace->setUseSeparateStrokeWidths(false);
+    EXPECT_EQ(workspace->currentStrokeWidth(), 12);
+    for (double w : workspace->getStrokeWidthsMap())
+        EXPECT_EQ(w, 12);
+    const auto v = workspace->version();
+    workspace->setUseSeparateStrokeWidths(false);
+    EXPECT_EQ(workspace->version(), v) << "an unchanged value notifies nobody";
+}
+
+TEST_F(DrawingStateTest, LoadingWidthsSkipsUnknownNamesAndToolsWithoutAnEntry) {
+    workspace->setTool(T::highlighter);
+    const auto v = workspace->version();
+    workspace->loadStrokeWidths({{"highlighter", 40}, {"nonsense", 3}, {"cursor", 3}, {"line", 1}});
+    EXPECT_EQ(workspace->version(), v);
+    const auto map = workspace->getStrokeWidthsMap();
+    EXPECT_EQ(map.value("highlighter"), 24);
+    EXPECT_EQ(map.value("line"), 2);
+    EXPECT_FALSE(map.contains("cursor"));
+    EXPECT_EQ(workspace->currentStrokeWidth(), 24);
+}
+
+TEST_F(DrawingStateTest, WidthAndColourChangesReachTheSelectedTextWithHistory) {
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("note"), {10, 10});
+    const QString id = state().textElements().first().id();
+    workspace->setSelectedTextElement(id);
+    const auto entries = state().undoStack().size();
+    workspace->setStrokeWidth(10);
+    EXPECT_EQ(state().textElements().first().fontSize(), 40);
+    workspace->setStrokeWidth(3);
+    EXPECT_EQ(state().textElements().first().fontSize(), 16);
+    workspace->setColor(0xFF00FF00);
+    EXPECT_EQ(state().textElements().first().color(), 0xFF00FF00u);
+    EXPECT_EQ(state().undoStack().size(), entries + 3);
+}
+
+TEST_F(DrawingStateTest, TextIsAddedUntrimmedWithAClampedFontSize) {
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("   "), {0, 0});
+    EXPECT_TRUE(state().textElements().isEmpty());
+    workspace->setStrokeWidth(24);
+    workspace->addTextElement(QStringLiteral(" hi "), {3, 4});
+    const TextElement t = state().textElements().first();
+    EXPECT_EQ(t.text(), QStringLiteral(" hi "));
+    EXPECT_EQ(t.fontSize(), 72);
+    EXPECT_EQ(t.id(), QString::number(nowUs / 1000));
+}
+
+TEST_F(DrawingStateTest, ChoosingATool) {
+    int hookRuns = 0;
+    workspace->setOnBeforeUndoRedo([&] { ++hookRuns; });
+    workspace->setTool(T::text);
+    workspace->setSelectedTextElement(QStringLiteral("x"));
+    workspace->setSelectedBlurRegion(QStringLiteral("y"));
+    EXPECT_TRUE(workspace->isDrawingMode());
+    EXPECT_EQ(hookRuns, 0);
+    workspace->setTool(T::freehand);
+    EXPECT_EQ(hookRuns, 1) << "leaving the text tool submits an open entry";
+    EXPECT_FALSE(workspace->selectedTextElementId());
+    EXPECT_FALSE(workspace->selectedBlurRegionId());
+    workspace->toggleWhiteboardMode(false);
+    ASSERT_TRUE(workspace->isWhiteboardMode());
+    workspace->setTool(T::cursor);
+    EXPECT_FALSE(workspace->isDrawingMode());
+    EXPECT_FALSE(workspace->isWhiteboardMode());
+}
+
+TEST_F(DrawingStateTest, WhiteboardFromTheCursorSwitchesToThePen) {
+    workspace->toggleWhiteboardMode(false);
+    EXPECT_TRUE(workspace->isWhiteboardMode());
+    EXPECT_EQ(workspace->currentTool(), T::freehand);
+
+    workspace->setTool(T::cursor);
+    workspace->toggleWhiteboardMode(true);
+    EXPECT_TRUE(workspace->isWhiteboardMode());
+    EXPECT_EQ(workspace->currentTool(), T::cursor) << "the settings window keeps the tool";
+}
+
+TEST_F(DrawingStateTest, CollapsingHidesAndExpandingRestoresTheWhiteboard) {
+    workspace->setTool(T::freehand);
+    workspace->toggleWhiteboardMode(false);
+    workspace->toggleToolbarCollapse();
+    EXPECT_TRUE(workspace->isToolbarCollapsed());
+    EXPECT_FALSE(workspace->areDrawingsVisible());
+    EXPECT_EQ(workspace->currentTool(), T::cursor);
+    EXPECT_FALSE(workspace->isWhiteboardMode());
+    EXPECT_FALSE(workspace->isDrawingMode());
+    workspace->toggleToolbarCollapse();
+    EXPECT_TRUE(workspace->areDrawingsVisible());
+    EXPECT_TRUE(workspace->isWhiteboardMode());
+    EXPECT_EQ(workspace->currentTool(), T::freehand);
+    EXPECT_TRUE(workspace->isDrawingMode());
+}
+
+TEST_F(DrawingStateTest, CollapsingWithClearOnMinimiseEmptiesDrawingAndHistory) {
+    drawStroke(T::freehand, {{0, 0}, {9, 9}});
+    drawStroke(T::blur, {{100, 100}, {200, 200}});
+    workspace->setClearAnnotationsOnToolbarMinimize(true);
+    const auto events = collectEvents([&] { workspace->toggleToolbarCollapse(); });
+    EXPECT_EQ(events, QList<DrawingEvent>{DrawingEvent::clear});
+    EXPECT_TRUE(state().strokes().isEmpty());
+    EXPECT_EQ(state().blurRegions().size(), 1) << "regions follow their own setting";
+    EXPECT_TRUE(state().undoStack().isEmpty());
+    workspace->toggleToolbarCollapse();
+    workspace->undo();
+    EXPECT_TRUE(state().strokes().isEmpty());
+}
+
+TEST_F(DrawingStateTest, CollapsingWithRegionClearKeepsTheHistory) {
+    workspace->initializeDefaults({.blurClearOnMinimize = true});
+    drawStroke(T::blur, {{100, 100}, {200, 200}});
+    workspace->toggleToolbarCollapse();
+    EXPECT_TRUE(state().blurRegions().isEmpty());
+    EXPECT_EQ(state().undoStack().size(), 1);
+}
+
+TEST_F(DrawingStateTest, LocatingShowsTheToolbarForAMomentWithoutTheWhiteboard) {
+    workspace->setTool(T::freehand);
+    workspace->toggleWhiteboardMode(false);
+    workspace->toggleToolbarCollapse();
+    auto task = workspace->triggerLocateToolbar({300, 200});
+    EXPECT_TRUE(workspace->isLocating());
+    EXPECT_FALSE(workspace->isToolbarCollapsed());
+    EXPECT_TRUE(workspace->areDrawingsVisible());
+    EXPECT_FALSE(workspace->isWhiteboardMode());
+    EXPECT_EQ(state().toolbarPosition(), QPointF(300, 200));
+    QCoro::waitFor(std::move(task));
+    EXPECT_FALSE(workspace->isLocating());
+}
+
+TEST_F(DrawingStateTest, FlagSettersNotifyOnlyOnChangeWhereSaid) {
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        bool notifiesAgain;
+    } cases[] = {
+        {"text entry", [&] { workspace->setTextEntryActive(true); }, false},
+        {"modifier click-through", [&] { workspace->setModifierClickThroughActive(true); }, false},
+        {"clear on minimise", [&] { workspace->setClearAnnotationsOnToolbarMinimize(true); }, false},
+        {"dragging the toolbar", [&] { workspace->setDraggingToolbar(true); }, true},
+        {"toolbar position", [&] { workspace->setToolbarPosition({5, 5}); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        const auto v = workspace->version();
+        c.set();
+        EXPECT_EQ(workspace->version() != v, c.notifiesAgain);
+    }
+}
+
+TEST_F(DrawingStateTest, ResetKeepsTheDrawingAndHistory) {
+    drawStroke(T::highlighter, {{0, 0}, {9, 9}});
+    workspace->setStrokeWidth(20);
+    workspace->setColor(0xFF0000FF);
+    workspace->toggleWhiteboardMode(false);
+    workspace->resetToDefaults();
+    EXPECT_EQ(workspace->currentTool(), T::cursor);
+    EXPECT_EQ(workspace->currentColor(), 0xFFF44336u);
+    EXPECT_EQ(workspace->getStrokeWidthsMap().value("highlighter"), 12);
+    EXPECT_FALSE(workspace->isWhiteboardMode());
+    EXPECT_EQ(state().strokes().size(), 1);
+    EXPECT_EQ(state().undoStack().size(), 1);
+}
+
+TEST_F(DrawingStateTest, InitializeDefaultsCopiesTheSettings) {
+    workspace->initializeDefaults({.defaultColor = 0xFF2196F3,
+                                   .toolbarPosition = {400, 30},
+                                   .privacyEffect = {25},
+                                   .blurClearOnMinimize = true,
+                                   .blurAllowUndoRedo = false,
+                                   .blurAllowEraser = false,
+                                   .blurAllowClearAll = false});
+    EXPECT_EQ(workspace->currentColor(), 0xFF2196F3u);
+    EXPECT_EQ(state().toolbarPosition(), QPointF(400, 30));
+    EXPECT_EQ(workspace->currentPrivacyEffect().sigma, 25);
+    EXPECT_TRUE(state().blurClearOnMinimize());
+    EXPECT_FALSE(state().blurAllowUndoRedo());
+    EXPECT_FALSE(state().blurAllowEraser());
+    EXPECT_FALSE(state().blurAllowClearAll());
+}
+
+TEST_F(DrawingStateTest, PrivacyRegionsNeedMoreThanFivePixelsEachWay) {
+    drawStroke(T::blur, {{10, 10}, {15, 50}});
+    EXPECT_TRUE(state().blurRegions().isEmpty());
+    drawStroke(T::blur, {{16, 16}, {10, 10}});
+    ASSERT_EQ(state().blurRegions().size(), 1);
+    const BlurRegion r = state().blurRegions().first();
+    EXPECT_EQ(r.rect, (EdgeRect{10, 10, 16, 16})) << "stored normalised";
+    EXPECT_TRUE(state().strokes().isEmpty()) << "a region drag makes no stroke";
+    EXPECT_FALSE(state().isDrawing());
+}
+
+TEST_F(DrawingStateTest, LaserStrokesFadeOutAndTheTimerStopsItself) {
+    workspace->setTool(T::laserPointer);
+    workspace->startStroke({0, 0});
+    EXPECT_TRUE(state().isLaserTimerActive());
+    workspace->addPointToStroke({10, 10});
+    workspace->endStroke();
+    ASSERT_EQ(state().laserStrokes().size(), 1);
+    EXPECT_TRUE(state().strokes().isEmpty());
+    EXPECT_TRUE(state().undoStack().isEmpty()) << "laser strokes are never history";
+
+    advanceMs(2000);
+    QTest::qWait(3 * DrawingState::laserTickMs);
+    EXPECT_EQ(state().laserStrokes().size(), 1) << "exactly 2000 ms old is not yet gone";
+    advanceMs(1);
+    QTest::qWait(3 * DrawingState::laserTickMs);
+    EXPECT_TRUE(state().laserStrokes().isEmpty());
+    QTest::qWait(3 * DrawingState::laserTickMs);
+    EXPECT_FALSE(state().isLaserTimerActive());
+}
+
+TEST_F(DrawingStateTest, EventsAreDeliveredLaterAndInOrder) {
+    int hookRuns = 0;
+    workspace->setOnBeforeUndoRedo([&] { ++hookRuns; });
+    const auto events = collectEvents([&] {
+        workspace->undo();
+        workspace->redo();
+        workspace->clearAll();
+    });
+    EXPECT_EQ(events, (QList<DrawingEvent>{DrawingEvent::undo, DrawingEvent::redo, DrawingEvent::clear}));
+    EXPECT_EQ(hookRuns, 3) << "the hook runs even with nothing to undo";
+}
+
+TEST_F(DrawingStateTest, ListenersSeeTheStateAfterTheClear) {
+    drawStroke(T::freehand, {{0, 0}, {9, 9}});
+    qsizetype seen = -1;
+    QObject context;
+    workspace->events()->listen(&context, [&](DrawingEvent) { seen = state().strokes().size(); });
+    workspace->clearAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, 0);
+}
+
+TEST_F(DrawingStateTest, DisposeClosesTheChannelAndStopsNotifying) {
+    QSignalSpy spy(workspace.get(), &MultiWorkspaceState::changed);
+    workspace->dispose();
+    const auto events = collectEvents([&] { workspace->undo(); });
+    EXPECT_TRUE(events.isEmpty());
+    drawStroke(T::freehand, {{0, 0}});
+    EXPECT_EQ(spy.count(), 0);
+}
+
+} // namespace
+} // namespace inkvale::test

@@ -1,1 +1,140 @@
-#include <gtest/gtest.h>
+// The desktop stills behind privacy regions and in the magnifier, with a fake capture.
+#include "support/state_fixture.h"
+
+#include <QFile>
+
+#include <qcoro/qcorotask.h>
+
+namespace inkvale::test {
+namespace {
+
+using T = DrawingTool;
+
+class FrozenBackgroundTest : public StateFixture {};
+
+TEST_F(FrozenBackgroundTest, ChoosingBlurRenewsTheStillButNeverRunsTwoCaptures) {
+    capture.holdCaptures = true;
+    workspace->setTool(T::blur);
+    EXPECT_TRUE(workspace->isFreezing());
+    workspace->setTool(T::blur);
+    EXPECT_EQ(capture.imageCaptures, 1) << "a capture is already running";
+    capture.release();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workspace->isFreezing());
+    EXPECT_FALSE(state().frozenBackground().isNull());
+
+    capture.holdCaptures = false;
+    workspace->setTool(T::blur);
+    EXPECT_EQ(capture.imageCaptures, 2) << "every later choice captures anew";
+}
+
+TEST_F(FrozenBackgroundTest, TheStillLivesWhileRegionsNeedItAndIsFreedAfterTheNextFrame) {
+    drawStroke(T::blur, {{10, 10}, {100, 100}});
+    ASSERT_FALSE(state().frozenBackground().isNull());
+    workspace->setTool(T::freehand);
+    EXPECT_FALSE(state().frozenBackground().isNull()) << "a region still shows it";
+
+    const QImage still = state().frozenBackground();
+    workspace->setTool(T::eraser);
+    workspace->eraseAt({50, 50});
+    EXPECT_TRUE(state().blurRegions().isEmpty());
+    EXPECT_TRUE(state().frozenBackground().isNull());
+    ASSERT_EQ(frames.pending.size(), 1u) << "held until a frame in flight has finished with it";
+    EXPECT_FALSE(still.isDetached()) << "the pending release still shares the pixels";
+    frames.drawFrame();
+    EXPECT_TRUE(still.isDetached());
+}
+
+TEST_F(FrozenBackgroundTest, LeavingBlurWithoutRegionsDropsTheStill) {
+    workspace->setTool(T::blur);
+    ASSERT_FALSE(state().frozenBackground().isNull());
+    workspace->setTool(T::cursor);
+    EXPECT_TRUE(state().frozenBackground().isNull());
+}
+
+TEST_F(FrozenBackgroundTest, ReplacingTheStillReleasesTheOldOneOnlyAfterAFrame) {
+    workspace->setTool(T::blur);
+    const QImage first = state().frozenBackground();
+    const auto pendingBefore = frames.pending.size();
+    workspace->setTool(T::blur); // a new capture: a new image from the fake
+    capture.image = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
+    capture.image.fill(Qt::green);
+    workspace->setTool(T::blur);
+    EXPECT_EQ(state().frozenBackground().size(), QSize(8, 8));
+    EXPECT_GT(frames.pending.size(), pendingBefore);
+    frames.drawFrame();
+    EXPECT_TRUE(first.isDetached());
+}
+
+TEST_F(FrozenBackgroundTest, SettingTheSameStillOnlyNotifies) {
+    DrawingState& s = const_cast<DrawingState&>(state());
+    workspace->setTool(T::blur);
+    frames.drawFrame();
+    const auto v = workspace->version();
+    s.setFrozenBackground(state().frozenBackground());
+    EXPECT_EQ(workspace->version(), v + 1);
+    EXPECT_TRUE(frames.pending.empty());
+}
+
+TEST_F(FrozenBackgroundTest, AFailedCaptureLeavesNoStillAndTheToolWorks) {
+    capture.image = QImage();
+    workspace->setTool(T::blur);
+    EXPECT_TRUE(state().frozenBackground().isNull());
+    EXPECT_FALSE(workspace->isFreezing());
+    drawStroke(T::blur, {{10, 10}, {100, 100}});
+    EXPECT_EQ(state().blurRegions().size(), 1);
+}
+
+TEST_F(FrozenBackgroundTest, LoadingRegionsCapturesAStillWhenThereIsNone) {
+    QDir().mkpath(QFileInfo(contentPath()).absolutePath());
+    QFile f(contentPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"blurRegions":[{"id":"1","left":0,"top":0,"right":50,"bottom":50,"effect":{"sigma":9}}]})");
+    f.close();
+    QCoro::waitFor(workspace->loadContent());
+    EXPECT_EQ(state().blurRegions().size(), 1);
+    EXPECT_EQ(capture.imageCaptures, 1);
+    EXPECT_FALSE(state().frozenBackground().isNull());
+}
+
+TEST_F(FrozenBackgroundTest, TheMagnifierPictureIsATemporaryFileDeletedWithTheTool) {
+    workspace->setTool(T::magnifier);
+    const auto path = workspace->magnifierBackgroundImagePath();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(path->startsWith(dir.filePath(QStringLiteral("tmp"))));
+    EXPECT_EQ(QImage(*path).size(), capture.image.size());
+    workspace->setTool(T::cursor);
+    EXPECT_FALSE(workspace->magnifierBackgroundImagePath());
+    EXPECT_FALSE(QFile::exists(*path));
+}
+
+TEST_F(FrozenBackgroundTest, AMagnifierCaptureThatEndsAfterTheToolChangedLeavesNoFile) {
+    capture.holdCaptures = true;
+    workspace->setTool(T::magnifier);
+    workspace->setTool(T::freehand);
+    capture.release();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workspace->magnifierBackgroundImagePath());
+    ASSERT_EQ(capture.writtenFiles.size(), 1);
+    EXPECT_FALSE(QFile::exists(capture.writtenFiles.first()));
+}
+
+TEST_F(FrozenBackgroundTest, MagnifierFailuresKeepThePreviousPicture) {
+    workspace->setTool(T::magnifier);
+    const auto first = workspace->magnifierBackgroundImagePath();
+    capture.failFileCapture = true;
+    workspace->setTool(T::magnifier);
+    EXPECT_EQ(workspace->magnifierBackgroundImagePath(), first);
+    EXPECT_TRUE(log.lines().isEmpty()) << "no picture is not an error worth a line";
+}
+
+TEST_F(FrozenBackgroundTest, DisposeFreesTheStillAtOnce) {
+    workspace->setTool(T::blur);
+    const QImage still = state().frozenBackground();
+    workspace->dispose();
+    EXPECT_TRUE(state().frozenBackground().isNull());
+    EXPECT_TRUE(still.isDetached());
+}
+
+} // namespace
+} // namespace inkvale::test
