@@ -13,7 +13,9 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    if (file.write(data) != data.size()) {
+    // Small writes only fill the buffer, and commit() does not report a failed final flush:
+    // flush here so that a full disk cancels the save instead of renaming a short file over the old one.
+    if (file.write(data) != data.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;

@@ -580,9 +580,15 @@ QCoro::Task<> DrawingState::loadContent() {
     try {
         if (!file.open(QIODevice::ReadOnly))
             throw JsonReadError(file.errorString());
+        const auto tooLarge = [] {
+            return JsonReadError(QStringLiteral("the file is larger than %1 bytes").arg(ContentFile::maxFileBytes));
+        };
+        if (file.size() > ContentFile::maxFileBytes)
+            throw tooLarge();
+        // Bounded again while reading: the size of a pipe or special file says nothing.
         const QByteArray bytes = file.read(ContentFile::maxFileBytes + 1);
         if (bytes.size() > ContentFile::maxFileBytes)
-            throw JsonReadError(QStringLiteral("the file is larger than %1 bytes").arg(ContentFile::maxFileBytes));
+            throw tooLarge();
         SavedContent saved = ContentFile::decode(bytes, millisFromMicros(nowUs()));
         m_content.strokes = std::move(saved.strokes);
         m_content.textElements = std::move(saved.textElements);
