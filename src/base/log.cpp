@@ -38,8 +38,12 @@ int LogSinks::add(Sink sink) {
     return handle;
 }
 
-void LogSinks::remove(int handle) { registry().sinks.remove(handle); }
+void LogSinks::remove(int handle) {
+    registry().sinks.remove(handle);
+}
 
-void LogSinks::setStderrEnabled(bool on) { registry().toStderr = on; }
+void LogSinks::setStderrEnabled(bool on) {
+    registry().toStderr = on;
+}
 
 } // namespace inkvale

@@ -17,7 +17,8 @@ struct BlurRegion {
     EdgeRect rect; // as stored; normalised when drawn
     PrivacyEffect effect;
 
-    BlurRegion copyWith(std::optional<EdgeRect> newRect = {}, std::optional<PrivacyEffect> newEffect = {}) const {
+    BlurRegion copyWith(std::optional<EdgeRect> newRect = {},
+                        std::optional<PrivacyEffect> newEffect = {}) const {
         return {id, newRect.value_or(rect), newEffect.value_or(effect)};
     }
 

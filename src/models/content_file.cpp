@@ -56,15 +56,13 @@ SavedContent ContentFile::decode(const QByteArray& bytes, qint64 nowMs) {
         throw JsonReadError(QStringLiteral("the content is not a JSON object"));
     const QJsonObject root = doc.object();
     SavedContent c;
-    c.strokes = readList<Stroke>(root, QLatin1StringView("strokes"), [](const QJsonObject& o) {
-        return Stroke::fromJson(o);
-    });
-    c.textElements = readList<TextElement>(root, QLatin1StringView("textElements"), [nowMs](const QJsonObject& o) {
-        return TextElement::fromJson(o, nowMs);
-    });
-    c.blurRegions = readList<BlurRegion>(root, QLatin1StringView("blurRegions"), [](const QJsonObject& o) {
-        return BlurRegion::fromJson(o);
-    });
+    c.strokes = readList<Stroke>(root, QLatin1StringView("strokes"),
+                                 [](const QJsonObject& o) { return Stroke::fromJson(o); });
+    c.textElements =
+        readList<TextElement>(root, QLatin1StringView("textElements"),
+                              [nowMs](const QJsonObject& o) { return TextElement::fromJson(o, nowMs); });
+    c.blurRegions = readList<BlurRegion>(root, QLatin1StringView("blurRegions"),
+                                         [](const QJsonObject& o) { return BlurRegion::fromJson(o); });
     c.whiteboardMode = root.value(QLatin1StringView("whiteboardMode"));
     return c;
 }

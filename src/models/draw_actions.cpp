@@ -82,8 +82,12 @@ bool ModifyTextAction::replace(DrawingContent& c, const TextElement& with) const
     return true;
 }
 
-bool ModifyTextAction::undo(DrawingContent& c) const { return replace(c, m_before); }
-bool ModifyTextAction::redo(DrawingContent& c) const { return replace(c, m_after); }
+bool ModifyTextAction::undo(DrawingContent& c) const {
+    return replace(c, m_before);
+}
+bool ModifyTextAction::redo(DrawingContent& c) const {
+    return replace(c, m_after);
+}
 
 bool ClearAllAction::undo(DrawingContent& c) const {
     c.strokes.append(m_strokes);
@@ -131,7 +135,11 @@ bool ModifyBlurRegionAction::replace(DrawingContent& c, const BlurRegion& with) 
     return true;
 }
 
-bool ModifyBlurRegionAction::undo(DrawingContent& c) const { return replace(c, m_before); }
-bool ModifyBlurRegionAction::redo(DrawingContent& c) const { return replace(c, m_after); }
+bool ModifyBlurRegionAction::undo(DrawingContent& c) const {
+    return replace(c, m_before);
+}
+bool ModifyBlurRegionAction::redo(DrawingContent& c) const {
+    return replace(c, m_after);
+}
 
 } // namespace inkvale

@@ -68,7 +68,8 @@ private:
 
 class ClearAllAction final : public DrawAction {
 public:
-    ClearAllAction(QList<Stroke> strokes, QList<TextElement> texts, QList<BlurRegion> regions, bool includesRegions)
+    ClearAllAction(QList<Stroke> strokes, QList<TextElement> texts, QList<BlurRegion> regions,
+                   bool includesRegions)
         : m_strokes(std::move(strokes)), m_texts(std::move(texts)), m_regions(std::move(regions)),
           m_includesRegions(includesRegions) {}
     bool undo(DrawingContent& c) const override;
@@ -94,7 +95,8 @@ private:
 
 class RemoveBlurRegionAction final : public DrawAction {
 public:
-    RemoveBlurRegionAction(BlurRegion region, qsizetype index) : m_region(std::move(region)), m_index(index) {}
+    RemoveBlurRegionAction(BlurRegion region, qsizetype index)
+        : m_region(std::move(region)), m_index(index) {}
     bool undo(DrawingContent& c) const override;
     bool redo(DrawingContent& c) const override;
 

@@ -2,7 +2,8 @@
 
 namespace inkvale {
 
-QMetaObject::Connection DrawingEventChannel::listen(QObject* context, std::function<void(DrawingEvent)> listener) {
+QMetaObject::Connection DrawingEventChannel::listen(QObject* context,
+                                                    std::function<void(DrawingEvent)> listener) {
     if (m_closed)
         return {};
     // Queued: the emission posts one call per listener connected at that moment.

@@ -22,7 +22,8 @@ struct DrawingPoint {
     QByteArray toJson() const;
     static DrawingPoint fromJson(const QJsonObject& json);
 
-    DrawingPoint copyWith(std::optional<QPointF> position = {}, std::optional<qint64> timestampUs = {}) const {
+    DrawingPoint copyWith(std::optional<QPointF> position = {},
+                          std::optional<qint64> timestampUs = {}) const {
         return {position.value_or(this->position), timestampUs.value_or(this->timestampUs)};
     }
 

@@ -37,7 +37,9 @@ double clampWidth(double w) {
     return std::clamp(w, DrawingState::minWidth, DrawingState::maxWidth);
 }
 
-double fontSizeForWidth(double w) { return std::clamp(w * fontPerWidth, minFontSize, maxFontSize); }
+double fontSizeForWidth(double w) {
+    return std::clamp(w * fontPerWidth, minFontSize, maxFontSize);
+}
 
 // The five shape tools share one width, kept under line.
 DrawingTool widthKey(DrawingTool tool) {
@@ -54,10 +56,17 @@ DrawingTool widthKey(DrawingTool tool) {
 }
 
 bool keepsEverySample(DrawingTool tool) {
-    return tool == DrawingTool::freehand || tool == DrawingTool::highlighter || tool == DrawingTool::laserPointer;
+    return tool == DrawingTool::freehand || tool == DrawingTool::highlighter ||
+           tool == DrawingTool::laserPointer;
 }
 
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+void removeTemporaryFile(const QString& path) {
+    QFile::remove(path); // a failed deletion is not worth more than that
+}
 
 } // namespace
 
@@ -66,8 +75,8 @@ DrawingState::DrawingState(DrawingStateEnvironment env, QObject* parent)
     if (!m_env.clock)
         m_env.clock = systemClock();
     for (DrawingTool t : {DrawingTool::freehand, DrawingTool::highlighter, DrawingTool::text,
-                          DrawingTool::laserPointer, DrawingTool::line, DrawingTool::rectangle, DrawingTool::circle,
-                          DrawingTool::ellipse, DrawingTool::arrow, DrawingTool::blur})
+                          DrawingTool::laserPointer, DrawingTool::line, DrawingTool::rectangle,
+                          DrawingTool::circle, DrawingTool::ellipse, DrawingTool::arrow, DrawingTool::blur})
         m_strokeWidths.insert(t, defaultWidth);
     m_laserTimer.setInterval(laserTickMs);
     connect(&m_laserTimer, &QTimer::timeout, this, &DrawingState::laserTick);
@@ -173,7 +182,8 @@ void DrawingState::endStroke() {
             record(std::make_shared<AddStrokeAction>(stroke));
         }
     } else if (m_currentPoints.size() >= 2) {
-        const EdgeRect r = EdgeRect::fromCorners(m_currentPoints.first().position, m_currentPoints.last().position);
+        const EdgeRect r =
+            EdgeRect::fromCorners(m_currentPoints.first().position, m_currentPoints.last().position);
         if (r.width() > minRegionSide && r.height() > minRegionSide)
             addBlurRegion(BlurRegion{newElementId(nowUs()), r, m_currentPrivacyEffect});
     }
@@ -204,7 +214,9 @@ void DrawingState::laserTick() {
 // ---------------------------------------------------------------------------------------
 // Tool, colour, width
 
-double DrawingState::widthForTool(DrawingTool tool) const { return m_strokeWidths.value(widthKey(tool), defaultWidth); }
+double DrawingState::widthForTool(DrawingTool tool) const {
+    return m_strokeWidths.value(widthKey(tool), defaultWidth);
+}
 
 void DrawingState::setTool(DrawingTool tool) {
     if (m_currentTool == DrawingTool::text && tool != DrawingTool::text)
@@ -282,7 +294,8 @@ void DrawingState::setPrivacyEffect(PrivacyEffect effect) {
     notify();
 }
 
-void DrawingState::setBlurSettings(bool clearOnMinimize, bool allowUndoRedo, bool allowEraser, bool allowClearAll) {
+void DrawingState::setBlurSettings(bool clearOnMinimize, bool allowUndoRedo, bool allowEraser,
+                                   bool allowClearAll) {
     m_blurClearOnMinimize = clearOnMinimize;
     m_blurAllowUndoRedo = allowUndoRedo;
     m_blurAllowEraser = allowEraser;
@@ -415,8 +428,8 @@ void DrawingState::addTextElement(const QString& text, QPointF position) {
     if (text.trimmed().isEmpty())
         return;
     const qint64 now = nowUs();
-    TextElement element(newElementId(now), text, position, m_currentColor, fontSizeForWidth(m_currentStrokeWidth),
-                        now);
+    TextElement element(newElementId(now), text, position, m_currentColor,
+                        fontSizeForWidth(m_currentStrokeWidth), now);
     record(std::make_shared<AddTextAction>(element));
 }
 
@@ -457,21 +470,21 @@ void DrawingState::clearSelectedTextElement() {
 // ---------------------------------------------------------------------------------------
 // Privacy regions
 
-void DrawingState::addBlurRegion(const BlurRegion& region) {
-    auto action = std::make_shared<AddBlurRegionAction>(region);
+void DrawingState::performRegionAction(DrawActionPtr action) {
     perform(*action);
     if (m_blurAllowUndoRedo)
         pushRecorded(std::move(action));
+}
+
+void DrawingState::addBlurRegion(const BlurRegion& region) {
+    performRegionAction(std::make_shared<AddBlurRegionAction>(region));
 }
 
 void DrawingState::removeBlurRegion(const QString& id) {
     const qsizetype i = m_content.indexOfBlurRegion(id);
     if (i < 0)
         return;
-    auto action = std::make_shared<RemoveBlurRegionAction>(m_content.blurRegions[i], i);
-    perform(*action);
-    if (m_blurAllowUndoRedo)
-        pushRecorded(std::move(action));
+    performRegionAction(std::make_shared<RemoveBlurRegionAction>(m_content.blurRegions[i], i));
 }
 
 void DrawingState::updateBlurRegionLive(const QString& id, const EdgeRect& rect) {
@@ -519,8 +532,10 @@ void DrawingState::eraseAt(QPointF position) {
     if (!m_blurAllowEraser)
         return;
     for (qsizetype i = m_content.blurRegions.size() - 1; i >= 0; --i) {
+        // Normalised as it is drawn, so a region stored back to front is erased where it shows.
         if (m_content.blurRegions[i].rect.normalized().contains(position)) {
-            removeBlurRegion(m_content.blurRegions[i].id);
+            // This index, not the first with the id: a loaded file may repeat an id.
+            performRegionAction(std::make_shared<RemoveBlurRegionAction>(m_content.blurRegions[i], i));
             return;
         }
     }
@@ -566,8 +581,8 @@ void DrawingState::clearAll() {
 // Persistence
 
 QCoro::Task<> DrawingState::saveContent() {
-    const QByteArray bytes = ContentFile::encode(m_content.strokes, m_content.textElements, m_content.blurRegions,
-                                                 m_isWhiteboardMode);
+    const QByteArray bytes = ContentFile::encode(m_content.strokes, m_content.textElements,
+                                                 m_content.blurRegions, m_isWhiteboardMode);
     if (const auto error = writeFileAtomically(contentFilePath(), bytes))
         logLine(QStringLiteral("Error saving drawing content: ") + *error);
     co_return;
@@ -581,7 +596,8 @@ QCoro::Task<> DrawingState::loadContent() {
         if (!file.open(QIODevice::ReadOnly))
             throw JsonReadError(file.errorString());
         const auto tooLarge = [] {
-            return JsonReadError(QStringLiteral("the file is larger than %1 bytes").arg(ContentFile::maxFileBytes));
+            return JsonReadError(
+                QStringLiteral("the file is larger than %1 bytes").arg(ContentFile::maxFileBytes));
         };
         if (file.size() > ContentFile::maxFileBytes)
             throw tooLarge();
@@ -640,13 +656,16 @@ QCoro::Task<> DrawingState::captureMagnifierBackground() {
         if (!path)
             co_return;
         if (!self || m_disposed) {
-            QFile::remove(*path);
+            removeTemporaryFile(*path);
             co_return;
         }
         QImageReader reader(*path);
         QImage image = reader.read();
-        if (image.isNull())
-            throw std::runtime_error(QStringLiteral("cannot decode %1: %2").arg(*path, reader.errorString()).toStdString());
+        if (image.isNull()) {
+            const QString reason = reader.errorString();
+            removeTemporaryFile(*path);
+            throw std::runtime_error(QStringLiteral("cannot decode %1: %2").arg(*path, reason).toStdString());
+        }
         QImage composite = m_env.compositor ? m_env.compositor(image) : image;
         image = QImage();
         QByteArray png;
@@ -657,18 +676,22 @@ QCoro::Task<> DrawingState::captureMagnifierBackground() {
         }
         composite = QImage();
         if (png.isEmpty()) {
-            QFile::remove(*path);
+            removeTemporaryFile(*path);
             co_return;
         }
-        if (const auto error = writeFileAtomically(*path, png))
+        if (const auto error = writeFileAtomically(*path, png)) {
+            removeTemporaryFile(*path);
             throw std::runtime_error(error->toStdString());
+        }
         // The tool may have changed while the capture ran: then the file has no purpose left.
         if (m_currentTool != DrawingTool::magnifier) {
-            QFile::remove(*path);
+            removeTemporaryFile(*path);
             co_return;
         }
+        // Two quick choices of the tool run two captures; the later one wins and the
+        // earlier picture has no purpose left.
         if (m_magnifierBackgroundImagePath && *m_magnifierBackgroundImagePath != *path)
-            QFile::remove(*m_magnifierBackgroundImagePath);
+            removeTemporaryFile(*m_magnifierBackgroundImagePath);
         m_magnifierBackgroundImagePath = *path;
         notify();
     } catch (const std::exception& e) {
@@ -679,7 +702,7 @@ QCoro::Task<> DrawingState::captureMagnifierBackground() {
 void DrawingState::clearMagnifierBackground() {
     if (!m_magnifierBackgroundImagePath)
         return;
-    QFile::remove(*m_magnifierBackgroundImagePath); // a failed deletion is not worth more than that
+    removeTemporaryFile(*m_magnifierBackgroundImagePath);
     m_magnifierBackgroundImagePath.reset();
     notify();
 }
@@ -688,6 +711,8 @@ void DrawingState::dispose() {
     if (m_disposed)
         return;
     m_frozenBackground = QImage();
+    if (m_magnifierBackgroundImagePath)
+        removeTemporaryFile(*std::exchange(m_magnifierBackgroundImagePath, std::nullopt));
     m_laserTimer.stop();
     m_events.close();
     m_disposed = true;

@@ -26,8 +26,8 @@ class FrameCallbacks;
 // capture and the frame source, which the program wires in and tests fake.
 struct DrawingStateEnvironment {
     Clock clock = systemClock();
-    QString contentFilePath;  // empty: drawing_content.json in the application data folder
-    QString temporaryFolder;  // empty: the system's temporary folder
+    QString contentFilePath; // empty: drawing_content.json in the application data folder
+    QString temporaryFolder; // empty: the system's temporary folder
     DesktopCapture* capture = nullptr;
     FrameCallbacks* frames = nullptr;
     // Draws the current annotations onto a desktop still for the magnifier's picture.
@@ -143,6 +143,10 @@ public:
     void redo();
     void clearAll();
 
+    // The canvas hands in its frame source once it exists and takes it back (nullptr) before it
+    // goes away; until then an image is released on the next turn of the event loop.
+    void setFrameCallbacks(FrameCallbacks* frames) { m_env.frames = frames; }
+
     void setOnBeforeUndoRedo(std::function<void()> hook) { m_onBeforeUndoRedo = std::move(hook); }
     void setOnStrokeWidthChanged(std::function<void()> hook) { m_onStrokeWidthChanged = std::move(hook); }
 
@@ -166,6 +170,8 @@ private:
     void record(DrawActionPtr action);
     void pushRecorded(DrawActionPtr action);
     void perform(const DrawAction& action);
+    // Region changes are always performed, but recorded only while region history is on.
+    void performRegionAction(DrawActionPtr action);
     void runBeforeUndoRedo();
     void startLaserTimer();
     void laserTick();

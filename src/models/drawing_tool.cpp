@@ -4,11 +4,32 @@ namespace inkvale {
 
 namespace {
 constexpr std::array<const char*, drawingToolCount> names = {
-    "freehand",      "line",          "rectangle",      "circle",           "ellipse",     "arrow",
-    "highlighter",   "text",          "cursor",         "laserPointer",     "magnifier",   "eraser",
-    "strokeWidth",   "undo",          "redo",           "clear",            "screenshotFull",
-    "screenshotRegion", "quickColors", "colorPicker",   "settingsTools",    "settingsColors",
-    "settingsShortcuts", "whiteboard", "settingsOrientation", "blur",
+    "freehand",
+    "line",
+    "rectangle",
+    "circle",
+    "ellipse",
+    "arrow",
+    "highlighter",
+    "text",
+    "cursor",
+    "laserPointer",
+    "magnifier",
+    "eraser",
+    "strokeWidth",
+    "undo",
+    "redo",
+    "clear",
+    "screenshotFull",
+    "screenshotRegion",
+    "quickColors",
+    "colorPicker",
+    "settingsTools",
+    "settingsColors",
+    "settingsShortcuts",
+    "whiteboard",
+    "settingsOrientation",
+    "blur",
 };
 } // namespace
 

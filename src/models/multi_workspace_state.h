@@ -37,7 +37,9 @@ public:
     QCoro::Task<> triggerLocateToolbar(QPointF p) { return m_drawingState->triggerLocateToolbar(p); }
     void setTextEntryActive(bool on) { m_drawingState->setTextEntryActive(on); }
     void setModifierClickThroughActive(bool on) { m_drawingState->setModifierClickThroughActive(on); }
-    void setClearAnnotationsOnToolbarMinimize(bool on) { m_drawingState->setClearAnnotationsOnToolbarMinimize(on); }
+    void setClearAnnotationsOnToolbarMinimize(bool on) {
+        m_drawingState->setClearAnnotationsOnToolbarMinimize(on);
+    }
     void resetToDefaults() { m_drawingState->resetToDefaults(); }
     void addTextElement(const QString& text, QPointF p) { m_drawingState->addTextElement(text, p); }
     void commitTextElementUpdate(const QString& id, const TextElement& before) {
@@ -51,7 +53,9 @@ public:
     void commitBlurRegionUpdate(const QString& id, const BlurRegion& before) {
         m_drawingState->commitBlurRegionUpdate(id, before);
     }
-    void updateBlurRegionLive(const QString& id, const EdgeRect& r) { m_drawingState->updateBlurRegionLive(id, r); }
+    void updateBlurRegionLive(const QString& id, const EdgeRect& r) {
+        m_drawingState->updateBlurRegionLive(id, r);
+    }
     void setSelectedBlurRegion(const QString& id) { m_drawingState->setSelectedBlurRegion(id); }
     void clearSelectedBlurRegion() { m_drawingState->clearSelectedBlurRegion(); }
     void eraseAt(QPointF p) { m_drawingState->eraseAt(p); }
@@ -71,7 +75,10 @@ public:
     QCoro::Task<> freezeBackground(bool force = false);
     void initializeDefaults(const DrawingDefaults& settings);
 
-    void setOnBeforeUndoRedo(std::function<void()> hook) { m_drawingState->setOnBeforeUndoRedo(std::move(hook)); }
+    void setOnBeforeUndoRedo(std::function<void()> hook) {
+        m_drawingState->setOnBeforeUndoRedo(std::move(hook));
+    }
+    void setFrameCallbacks(FrameCallbacks* frames) { m_drawingState->setFrameCallbacks(frames); }
     void setOnStrokeWidthChanged(std::function<void()> hook) {
         m_drawingState->setOnStrokeWidthChanged(std::move(hook));
     }

@@ -14,9 +14,10 @@ namespace {
 
 constexpr double highlighterAlpha = 0.3;
 constexpr double tol = strokeHitTolerance;
-constexpr double ellipseRingHalf = tol / 2;
 
-double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+double length(QPointF v) {
+    return std::hypot(v.x(), v.y());
+}
 
 bool isTwoPointShape(DrawingTool t) {
     switch (t) {
@@ -37,10 +38,14 @@ QRectF pointsBounds(const QList<DrawingPoint>& points) {
     // NaN never compares, so such a point simply does not widen the box.
     for (const auto& pt : points) {
         const double x = pt.position.x(), y = pt.position.y();
-        if (x < minX) minX = x;
-        if (x > maxX) maxX = x;
-        if (y < minY) minY = y;
-        if (y > maxY) maxY = y;
+        if (x < minX)
+            minX = x;
+        if (x > maxX)
+            maxX = x;
+        if (y < minY)
+            minY = y;
+        if (y > maxY)
+            maxY = y;
     }
     if (minX > maxX || minY > maxY)
         return {};
@@ -65,47 +70,6 @@ QRectF computeHitBounds(const QList<DrawingPoint>& points, DrawingTool tool) {
     return box.adjusted(-tol, -tol, tol, tol);
 }
 
-bool insideEllipse(QPointF p, QPointF c, double rx, double ry) {
-    if (rx <= 0 || ry <= 0)
-        return false;
-    const double dx = (p.x() - c.x()) / rx;
-    const double dy = (p.y() - c.y()) / ry;
-    return dx * dx + dy * dy <= 1.0;
-}
-
-bool hitsShape(QPointF p, QPointF a, QPointF b, DrawingTool tool, const QList<DrawingPoint>& points) {
-    switch (tool) {
-    case DrawingTool::line:
-    case DrawingTool::arrow:
-        return distToSegment(p, a, b) < tol;
-    case DrawingTool::rectangle:
-    case DrawingTool::blur: {
-        const EdgeRect r = EdgeRect::fromCorners(a, b);
-        const QPointF tl(r.left, r.top), tr(r.right, r.top), bl(r.left, r.bottom), br(r.right, r.bottom);
-        return distToSegment(p, tl, tr) < tol || distToSegment(p, bl, br) < tol ||
-               distToSegment(p, tl, bl) < tol || distToSegment(p, tr, br) < tol;
-    }
-    case DrawingTool::circle: {
-        const QPointF c = (a + b) / 2;
-        const double r = length(a - b) / 2;
-        return std::abs(length(p - c) - r) < tol;
-    }
-    case DrawingTool::ellipse: {
-        const EdgeRect r = EdgeRect::fromCorners(a, b);
-        const QPointF c((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        const double rx = r.width() / 2, ry = r.height() / 2;
-        const bool inOuter = insideEllipse(p, c, rx + ellipseRingHalf, ry + ellipseRingHalf);
-        return inOuter && !insideEllipse(p, c, rx - ellipseRingHalf, ry - ellipseRingHalf);
-    }
-    default:
-        for (qsizetype i = 0; i + 1 < points.size(); ++i) {
-            if (distToSegment(p, points[i].position, points[i + 1].position) < tol)
-                return true;
-        }
-        return false;
-    }
-}
-
 } // namespace
 
 QPen StrokePaint::pen() const {
@@ -114,8 +78,8 @@ QPen StrokePaint::pen() const {
     return p;
 }
 
-Stroke::Stroke(QList<DrawingPoint> points, QRgb color, double strokeWidth, StrokeCap strokeCap, DrawingTool tool,
-               std::optional<double> blurIntensity) {
+Stroke::Stroke(QList<DrawingPoint> points, QRgb color, double strokeWidth, StrokeCap strokeCap,
+               DrawingTool tool, std::optional<double> blurIntensity) {
     QRectF bounds = computeHitBounds(points, tool);
     d = std::make_shared<const Data>(
         Data{std::move(points), color, strokeWidth, strokeCap, tool, blurIntensity, bounds});
@@ -131,18 +95,16 @@ StrokePaint Stroke::paint() const {
 }
 
 Stroke Stroke::copyWith(const StrokeChanges& c) const {
-    return Stroke(c.points.value_or(d->points), c.color.value_or(d->color), c.strokeWidth.value_or(d->strokeWidth),
-                  c.strokeCap.value_or(d->strokeCap), c.tool.value_or(d->tool),
-                  c.blurIntensity.value_or(d->blurIntensity));
+    return Stroke(c.points.value_or(d->points), c.color.value_or(d->color),
+                  c.strokeWidth.value_or(d->strokeWidth), c.strokeCap.value_or(d->strokeCap),
+                  c.tool.value_or(d->tool), c.blurIntensity.value_or(d->blurIntensity));
 }
 
 bool Stroke::hitTest(QPointF p) const {
     const auto& pts = d->points;
     if (pts.isEmpty() || !d->hitBounds.contains(p))
         return false;
-    if (pts.size() == 1)
-        return length(p - pts.first().position) < tol;
-    return hitsShape(p, pts.first().position, pts.last().position, d->tool, pts);
+    return touchesStrokeOutline(pts, d->tool, p);
 }
 
 bool Stroke::hasSameValue(const Stroke& o) const {

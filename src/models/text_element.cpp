@@ -32,8 +32,8 @@ bool TextElement::hitTest(QPointF p) const {
 }
 
 bool TextElement::hasSameValue(const TextElement& o) const {
-    return d->id == o.d->id && d->text == o.d->text && d->position == o.d->position && d->color == o.d->color &&
-           d->fontSize == o.d->fontSize && d->timestampUs == o.d->timestampUs;
+    return d->id == o.d->id && d->text == o.d->text && d->position == o.d->position &&
+           d->color == o.d->color && d->fontSize == o.d->fontSize && d->timestampUs == o.d->timestampUs;
 }
 
 void TextElement::writeJson(JsonWriter& out) const {
@@ -74,6 +74,8 @@ TextElement TextElement::fromJson(const QJsonObject& json) {
     return fromJson(json, millisFromMicros(systemClock()()));
 }
 
-QString newElementId(qint64 nowUs) { return QString::number(millisFromMicros(nowUs)); }
+QString newElementId(qint64 nowUs) {
+    return QString::number(millisFromMicros(nowUs));
+}
 
 } // namespace inkvale

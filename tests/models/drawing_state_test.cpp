@@ -257,7 +257,11 @@ TEST_F(DrawingStateTest, FlagSettersNotifyOnlyOnChangeWhereSaid) {
         {"modifier click-through", [&] { workspace->setModifierClickThroughActive(true); }, false},
         {"clear on minimise", [&] { workspace->setClearAnnotationsOnToolbarMinimize(true); }, false},
         {"dragging the toolbar", [&] { workspace->setDraggingToolbar(true); }, true},
-        {"toolbar position", [&] { workspace->setToolbarPosition({5, 5}); }, true},
+        {"toolbar position",
+         [&] {
+             workspace->setToolbarPosition({5, 5});
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,14 +324,14 @@ TEST_F(DrawingStateTest, LaserStrokesFadeOutAndTheTimerStopsItself) {
     EXPECT_TRUE(state().strokes().isEmpty());
     EXPECT_TRUE(state().undoStack().isEmpty()) << "laser strokes are never history";
 
+    // Time stands still on the fixture's clock, so waiting on the real one only lets ticks run.
     advanceMs(2000);
-    QTest::qWait(3 * DrawingState::laserTickMs);
+    const auto v = workspace->version();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->version() > v + 1; }, 5000)) << "the timer ticks";
     EXPECT_EQ(state().laserStrokes().size(), 1) << "exactly 2000 ms old is not yet gone";
     advanceMs(1);
-    QTest::qWait(3 * DrawingState::laserTickMs);
-    EXPECT_TRUE(state().laserStrokes().isEmpty());
-    QTest::qWait(3 * DrawingState::laserTickMs);
-    EXPECT_FALSE(state().isLaserTimerActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state().laserStrokes().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !state().isLaserTimerActive(); }, 5000));
 }
 
 TEST_F(DrawingStateTest, EventsAreDeliveredLaterAndInOrder) {

@@ -299,6 +299,7 @@ const BadObject badObjects[] = {
     {"point dx as string", Kind::point, R"({"dx":"1","dy":0,"ts":0})"},
     {"point dy null", Kind::point, R"({"dx":0,"dy":null,"ts":0})"},
     {"point ts fractional", Kind::point, R"({"dx":0,"dy":0,"ts":1.5})"},
+
     {"point ts as string", Kind::point, R"({"dx":0,"dy":0,"ts":"0"})"},
     {"point ts past the time range", Kind::point, R"({"dx":0,"dy":0,"ts":8640000000000001})"},
     {"point ts before the time range", Kind::point, R"({"dx":0,"dy":0,"ts":-8640000000000001})"},
@@ -369,6 +370,7 @@ TEST(ElementJsonRead, MinimalValidObjectsAreAccepted) {
         {"point", Kind::point, R"({"dx":0,"dy":0,"ts":0})"},
         {"stroke", Kind::stroke,
          R"({"points":[{"dx":0,"dy":0,"ts":0}],"color":0,"strokeWidth":2,"strokeCap":1})"},
+        // The JSON reader cannot tell 2.0 from 2, so a whole number counts as an integer.
         {"stroke cap as whole double", Kind::stroke,
          R"({"points":[{"dx":0,"dy":0,"ts":0}],"color":0,"strokeWidth":2,"strokeCap":2.0})"},
         {"text", Kind::text, R"({"id":"1","text":"t","px":0,"py":0,"color":0,"fontSize":16,"ts":0})"},

@@ -35,6 +35,7 @@ TEST_F(FrozenBackgroundTest, TheStillLivesWhileRegionsNeedItAndIsFreedAfterTheNe
     EXPECT_FALSE(state().frozenBackground().isNull()) << "a region still shows it";
 
     const QImage still = state().frozenBackground();
+    capture.image = QImage(); // only the state and this test share the pixels now
     workspace->setTool(T::eraser);
     workspace->eraseAt({50, 50});
     EXPECT_TRUE(state().blurRegions().isEmpty());
@@ -55,6 +56,7 @@ TEST_F(FrozenBackgroundTest, LeavingBlurWithoutRegionsDropsTheStill) {
 TEST_F(FrozenBackgroundTest, ReplacingTheStillReleasesTheOldOneOnlyAfterAFrame) {
     workspace->setTool(T::blur);
     const QImage first = state().frozenBackground();
+    capture.image = QImage();
     const auto pendingBefore = frames.pending.size();
     workspace->setTool(T::blur); // a new capture: a new image from the fake
     capture.image = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
@@ -67,13 +69,26 @@ TEST_F(FrozenBackgroundTest, ReplacingTheStillReleasesTheOldOneOnlyAfterAFrame) 
 }
 
 TEST_F(FrozenBackgroundTest, SettingTheSameStillOnlyNotifies) {
-    DrawingState& s = const_cast<DrawingState&>(state());
-    workspace->setTool(T::blur);
-    frames.drawFrame();
-    const auto v = workspace->version();
-    s.setFrozenBackground(state().frozenBackground());
-    EXPECT_EQ(workspace->version(), v + 1);
+    DrawingStateEnvironment env;
+    env.frames = &frames;
+    DrawingState s(env);
+    s.setTool(T::blur);
+    s.setFrozenBackground(capture.image);
+    const auto v = s.version();
+    s.setFrozenBackground(capture.image);
+    EXPECT_EQ(s.version(), v + 1);
     EXPECT_TRUE(frames.pending.empty());
+}
+
+TEST_F(FrozenBackgroundTest, WithoutAFrameSourceTheStillIsReleasedOnTheNextTurn) {
+    workspace->setFrameCallbacks(nullptr);
+    workspace->setTool(T::blur);
+    const QImage still = state().frozenBackground();
+    capture.image = QImage();
+    workspace->setTool(T::cursor);
+    EXPECT_FALSE(still.isDetached());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(still.isDetached());
 }
 
 TEST_F(FrozenBackgroundTest, AFailedCaptureLeavesNoStillAndTheToolWorks) {
@@ -128,9 +143,18 @@ TEST_F(FrozenBackgroundTest, MagnifierFailuresKeepThePreviousPicture) {
     EXPECT_TRUE(log.lines().isEmpty()) << "no picture is not an error worth a line";
 }
 
+TEST_F(FrozenBackgroundTest, DisposeDeletesTheMagnifierPicture) {
+    workspace->setTool(T::magnifier);
+    const auto path = workspace->magnifierBackgroundImagePath();
+    ASSERT_TRUE(path.has_value());
+    workspace->dispose();
+    EXPECT_FALSE(QFile::exists(*path));
+}
+
 TEST_F(FrozenBackgroundTest, DisposeFreesTheStillAtOnce) {
     workspace->setTool(T::blur);
     const QImage still = state().frozenBackground();
+    capture.image = QImage();
     workspace->dispose();
     EXPECT_TRUE(state().frozenBackground().isNull());
     EXPECT_TRUE(still.isDetached());

@@ -11,7 +11,7 @@ namespace inkvale {
 class FakeDesktopCapture : public QObject, public DesktopCapture {
     Q_OBJECT
 public:
-    QImage image;            // null: the capture fails
+    QImage image; // null: the capture fails
     bool failFileCapture = false;
     bool holdCaptures = false;
     int imageCaptures = 0;
