@@ -37,4 +37,11 @@ private:
     bool m_needComma = false;
 };
 
+// The compact text of any value that writes itself through a JsonWriter.
+template <typename T> QByteArray toJsonText(const T& value) {
+    JsonWriter w;
+    value.writeJson(w);
+    return w.take();
+}
+
 } // namespace inkvale

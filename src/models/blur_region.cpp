@@ -17,12 +17,6 @@ void BlurRegion::writeJson(JsonWriter& out) const {
     out.endObject();
 }
 
-QByteArray BlurRegion::toJson() const {
-    JsonWriter w;
-    writeJson(w);
-    return w.take();
-}
-
 BlurRegion BlurRegion::fromJson(const QJsonObject& json) {
     BlurRegion r;
     r.id = json::string(json, QLatin1StringView("id"));

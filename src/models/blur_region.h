@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/json_writer.h"
+
 #include "models/edge_rect.h"
 #include "models/privacy_effect.h"
 
@@ -7,8 +9,6 @@
 #include <QString>
 
 namespace inkvale {
-
-class JsonWriter;
 
 // One privacy region. Regions are matched by id everywhere (history, selection), so a
 // plain value is enough.
@@ -23,7 +23,7 @@ struct BlurRegion {
     }
 
     void writeJson(JsonWriter& out) const;
-    QByteArray toJson() const;
+    QByteArray toJson() const { return toJsonText(*this); }
     static BlurRegion fromJson(const QJsonObject& json);
 
     friend bool operator==(const BlurRegion&, const BlurRegion&) = default;

@@ -3,6 +3,7 @@
 #include "base/json_read.h"
 #include "base/json_writer.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
@@ -65,6 +66,22 @@ SavedContent ContentFile::decode(const QByteArray& bytes, qint64 nowMs) {
                                          [](const QJsonObject& o) { return BlurRegion::fromJson(o); });
     c.whiteboardMode = root.value(QLatin1StringView("whiteboardMode"));
     return c;
+}
+
+SavedContent ContentFile::readFile(const QString& path, qint64 nowMs) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw JsonReadError(file.errorString());
+    const auto tooLarge = [] {
+        return JsonReadError(QStringLiteral("the file is larger than %1 bytes").arg(maxFileBytes));
+    };
+    if (file.size() > maxFileBytes)
+        throw tooLarge();
+    // Bounded again while reading: the size of a pipe or special file says nothing.
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes)
+        throw tooLarge();
+    return decode(bytes, nowMs);
 }
 
 QString ContentFile::defaultPath() {

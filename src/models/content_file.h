@@ -29,6 +29,10 @@ public:
     // Throws JsonReadError on anything that is not a complete, well-typed drawing.
     static SavedContent decode(const QByteArray& bytes, qint64 nowMs);
 
+    // Reads and decodes the file at path; throws JsonReadError when it cannot be read whole
+    // or is not a complete drawing. Call only for a file that exists.
+    static SavedContent readFile(const QString& path, qint64 nowMs);
+
     // The default location: the per-user application data folder.
     static QString defaultPath();
 };

@@ -30,12 +30,6 @@ void DrawingPoint::writeJson(JsonWriter& out) const {
     out.endObject();
 }
 
-QByteArray DrawingPoint::toJson() const {
-    JsonWriter w;
-    writeJson(w);
-    return w.take();
-}
-
 DrawingPoint DrawingPoint::fromJson(const QJsonObject& json) {
     const double x = json::number(json, QLatin1StringView("dx"));
     const double y = json::number(json, QLatin1StringView("dy"));

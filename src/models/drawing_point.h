@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/json_writer.h"
+
 #include <QJsonObject>
 #include <QPointF>
 
 namespace inkvale {
-
-class JsonWriter;
 
 // Milliseconds in stored forms, microseconds in memory; a stored time is floored, so a
 // negative time rounds towards minus infinity.
@@ -19,7 +19,7 @@ struct DrawingPoint {
     qint64 timestampUs = 0; // wall clock, microseconds since the Unix epoch
 
     void writeJson(JsonWriter& out) const;
-    QByteArray toJson() const;
+    QByteArray toJson() const { return toJsonText(*this); }
     static DrawingPoint fromJson(const QJsonObject& json);
 
     DrawingPoint copyWith(std::optional<QPointF> position = {},

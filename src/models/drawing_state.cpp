@@ -1,17 +1,15 @@
 #include "models/drawing_state.h"
 
 #include "base/atomic_file.h"
-#include "base/json_read.h"
 #include "base/log.h"
 #include "models/content_file.h"
 #include "models/draw_actions.h"
 #include "models/frame_callbacks.h"
+#include "models/magnifier_picture.h"
 #include "platform/desktop_capture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QPointer>
 
 #include <qcoro/qcorotimer.h>
@@ -62,10 +60,6 @@ bool keepsEverySample(DrawingTool tool) {
 
 QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
-}
-
-void removeTemporaryFile(const QString& path) {
-    QFile::remove(path); // a failed deletion is not worth more than that
 }
 
 } // namespace
@@ -589,23 +583,11 @@ QCoro::Task<> DrawingState::saveContent() {
 }
 
 QCoro::Task<> DrawingState::loadContent() {
-    QFile file(contentFilePath());
-    if (!file.exists())
+    const QString path = contentFilePath();
+    if (!QFile::exists(path))
         co_return;
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw JsonReadError(file.errorString());
-        const auto tooLarge = [] {
-            return JsonReadError(
-                QStringLiteral("the file is larger than %1 bytes").arg(ContentFile::maxFileBytes));
-        };
-        if (file.size() > ContentFile::maxFileBytes)
-            throw tooLarge();
-        // Bounded again while reading: the size of a pipe or special file says nothing.
-        const QByteArray bytes = file.read(ContentFile::maxFileBytes + 1);
-        if (bytes.size() > ContentFile::maxFileBytes)
-            throw tooLarge();
-        SavedContent saved = ContentFile::decode(bytes, millisFromMicros(nowUs()));
+        SavedContent saved = ContentFile::readFile(path, millisFromMicros(nowUs()));
         m_content.strokes = std::move(saved.strokes);
         m_content.textElements = std::move(saved.textElements);
         m_content.blurRegions = std::move(saved.blurRegions);
@@ -659,30 +641,8 @@ QCoro::Task<> DrawingState::captureMagnifierBackground() {
             removeTemporaryFile(*path);
             co_return;
         }
-        QImageReader reader(*path);
-        QImage image = reader.read();
-        if (image.isNull()) {
-            const QString reason = reader.errorString();
-            removeTemporaryFile(*path);
-            throw std::runtime_error(QStringLiteral("cannot decode %1: %2").arg(*path, reason).toStdString());
-        }
-        QImage composite = m_env.compositor ? m_env.compositor(image) : image;
-        image = QImage();
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            composite.save(&buffer, "PNG");
-        }
-        composite = QImage();
-        if (png.isEmpty()) {
-            removeTemporaryFile(*path);
+        if (!composeMagnifierPicture(*path, m_env.compositor))
             co_return;
-        }
-        if (const auto error = writeFileAtomically(*path, png)) {
-            removeTemporaryFile(*path);
-            throw std::runtime_error(error->toStdString());
-        }
         // The tool may have changed while the capture ran: then the file has no purpose left.
         if (m_currentTool != DrawingTool::magnifier) {
             removeTemporaryFile(*path);

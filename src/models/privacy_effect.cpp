@@ -11,12 +11,6 @@ void PrivacyEffect::writeJson(JsonWriter& out) const {
     out.endObject();
 }
 
-QByteArray PrivacyEffect::toJson() const {
-    JsonWriter w;
-    writeJson(w);
-    return w.take();
-}
-
 PrivacyEffect PrivacyEffect::fromJson(const QJsonObject& json) {
     if (const auto sigma = json::optionalNumber(json, QLatin1StringView("sigma")))
         return {*sigma};

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/json_writer.h"
+
 #include <QJsonObject>
 
 namespace inkvale {
-
-class JsonWriter;
 
 // The look of a privacy region: a Gaussian blur of this standard deviation, in logical pixels.
 struct PrivacyEffect {
@@ -13,7 +13,7 @@ struct PrivacyEffect {
     PrivacyEffect copyWith(std::optional<double> newSigma = {}) const { return {newSigma.value_or(sigma)}; }
 
     void writeJson(JsonWriter& out) const;
-    QByteArray toJson() const;
+    QByteArray toJson() const { return toJsonText(*this); }
     // "sigma" wins; an older "opacity" maps onto the sigma scale; otherwise the default.
     static PrivacyEffect fromJson(const QJsonObject& json);
 

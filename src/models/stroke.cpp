@@ -128,12 +128,6 @@ void Stroke::writeJson(JsonWriter& out) const {
     out.endObject();
 }
 
-QByteArray Stroke::toJson() const {
-    JsonWriter w;
-    writeJson(w);
-    return w.take();
-}
-
 Stroke Stroke::fromJson(const QJsonObject& json) {
     const QJsonArray rawPoints = json::array(json, QLatin1StringView("points"));
     QList<DrawingPoint> points;

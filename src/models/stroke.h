@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/json_writer.h"
+
 #include "models/drawing_point.h"
 #include "models/drawing_tool.h"
 
@@ -14,8 +16,6 @@
 #include <optional>
 
 namespace inkvale {
-
-class JsonWriter;
 
 // Index order is stored in files: only ever append.
 enum class StrokeCap { butt = 0, round = 1, square = 2 };
@@ -66,7 +66,7 @@ public:
     bool hasSameValue(const Stroke& other) const;
 
     void writeJson(JsonWriter& out) const;
-    QByteArray toJson() const;
+    QByteArray toJson() const { return toJsonText(*this); }
     static Stroke fromJson(const QJsonObject& json);
 
 private:

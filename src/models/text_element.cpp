@@ -48,12 +48,6 @@ void TextElement::writeJson(JsonWriter& out) const {
     out.endObject();
 }
 
-QByteArray TextElement::toJson() const {
-    JsonWriter w;
-    writeJson(w);
-    return w.take();
-}
-
 TextElement TextElement::fromJson(const QJsonObject& json, qint64 nowMs) {
     const QJsonValue idValue = json.value(QLatin1StringView("id"));
     QString id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/json_writer.h"
+
 #include <QJsonObject>
 #include <QPointF>
 #include <QRgb>
@@ -9,8 +11,6 @@
 #include <optional>
 
 namespace inkvale {
-
-class JsonWriter;
 
 struct TextElementChanges {
     std::optional<QString> text;
@@ -42,7 +42,7 @@ public:
     bool hasSameValue(const TextElement& other) const;
 
     void writeJson(JsonWriter& out) const;
-    QByteArray toJson() const;
+    QByteArray toJson() const { return toJsonText(*this); }
     // A missing or null "id" gets a fresh one from nowMs.
     static TextElement fromJson(const QJsonObject& json, qint64 nowMs);
     static TextElement fromJson(const QJsonObject& json);

@@ -1,4 +1,5 @@
 // The desktop stills behind privacy regions and in the magnifier, with a fake capture.
+#include "models/magnifier_picture.h"
 #include "support/state_fixture.h"
 
 #include <QFile>
@@ -141,6 +142,34 @@ TEST_F(FrozenBackgroundTest, MagnifierFailuresKeepThePreviousPicture) {
     workspace->setTool(T::magnifier);
     EXPECT_EQ(workspace->magnifierBackgroundImagePath(), first);
     EXPECT_TRUE(log.lines().isEmpty()) << "no picture is not an error worth a line";
+}
+
+TEST_F(FrozenBackgroundTest, AnUndecodableCaptureIsLoggedAndDeleted) {
+    workspace->setTool(T::magnifier);
+    const auto first = workspace->magnifierBackgroundImagePath();
+    capture.writeUndecodableFile = true;
+    workspace->setTool(T::magnifier);
+    EXPECT_TRUE(log.contains(QStringLiteral("Failed to capture magnifier background: ")));
+    EXPECT_EQ(workspace->magnifierBackgroundImagePath(), first);
+    EXPECT_FALSE(QFile::exists(capture.writtenFiles.last()));
+}
+
+TEST(MagnifierPicture, DrawsTheAnnotationsIntoTheCapturedFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("desktop.png"));
+    QImage desktop(40, 20, QImage::Format_RGB32);
+    desktop.fill(Qt::white);
+    ASSERT_TRUE(desktop.save(path));
+    const bool made = composeMagnifierPicture(path, [](const QImage& in) {
+        QImage out = in.convertToFormat(QImage::Format_ARGB32);
+        out.setPixel(3, 4, 0xFFFF0000);
+        return out;
+    });
+    ASSERT_TRUE(made);
+    const QImage written(path);
+    EXPECT_EQ(written.size(), desktop.size());
+    EXPECT_EQ(written.pixel(3, 4), 0xFFFF0000u);
+    EXPECT_EQ(written.pixel(0, 0), 0xFFFFFFFFu);
 }
 
 TEST_F(FrozenBackgroundTest, DisposeDeletesTheMagnifierPicture) {

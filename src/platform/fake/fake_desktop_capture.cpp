@@ -1,6 +1,7 @@
 #include "platform/fake/fake_desktop_capture.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <qcoro/qcorosignal.h>
 
@@ -25,8 +26,13 @@ QCoro::Task<std::optional<QString>> FakeDesktopCapture::captureOverlaySnapshotTo
     if (failFileCapture || image.isNull())
         co_return std::nullopt;
     const QString path = QDir(folder).filePath(QStringLiteral("inkvale_desktop_%1.png").arg(n));
-    if (!image.save(path, "PNG"))
+    if (writeUndecodableFile) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write("not an image") < 0)
+            co_return std::nullopt;
+    } else if (!image.save(path, "PNG")) {
         co_return std::nullopt;
+    }
     writtenFiles.append(path);
     co_return path;
 }

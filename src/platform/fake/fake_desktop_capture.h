@@ -13,6 +13,7 @@ class FakeDesktopCapture : public QObject, public DesktopCapture {
 public:
     QImage image; // null: the capture fails
     bool failFileCapture = false;
+    bool writeUndecodableFile = false; // the file capture succeeds but holds no image
     bool holdCaptures = false;
     int imageCaptures = 0;
     int fileCaptures = 0;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+namespace inkvale {
+
+// Turns a desktop capture file into the magnifier's picture: decodes it, draws the annotations
+// in with compositor (none: the bare desktop) and writes the PNG back over the same file.
+// Answers false, with the file deleted, when the picture came out empty. Throws
+// std::runtime_error, with the file deleted, when decoding or writing fails. The decoded and
+// composited images are freed before it returns.
+bool composeMagnifierPicture(const QString& path, const std::function<QImage(const QImage&)>& compositor);
+
+// Deletes a temporary file; a failed deletion is not worth more than that.
+void removeTemporaryFile(const QString& path);
+
+} // namespace inkvale
