@@ -65,7 +65,7 @@ QString errorText(const std::exception& e) {
 } // namespace
 
 DrawingState::DrawingState(DrawingStateEnvironment env, QObject* parent)
-    : QObject(parent), m_env(std::move(env)), m_events(this) {
+    : QObject(parent), m_env(std::move(env)) {
     if (!m_env.clock)
         m_env.clock = systemClock();
     for (DrawingTool t : {DrawingTool::freehand, DrawingTool::highlighter, DrawingTool::text,
