@@ -72,10 +72,6 @@ double distToSegment(QPointF p, QPointF a, QPointF b) {
     return std::hypot(d.x(), d.y());
 }
 
-} // namespace inkvale
-
-namespace inkvale {
-
 bool touchesStrokeOutline(const QList<DrawingPoint>& points, DrawingTool tool, QPointF p) {
     if (points.isEmpty())
         return false;
