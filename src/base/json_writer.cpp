@@ -11,6 +11,11 @@ void JsonWriter::separate() {
         m_out.append(',');
 }
 
+void JsonWriter::beginScalar() {
+    separate();
+    m_needComma = true;
+}
+
 void JsonWriter::beginObject() {
     separate();
     m_out.append('{');
@@ -40,8 +45,7 @@ void JsonWriter::key(QStringView name) {
 }
 
 void JsonWriter::value(double number) {
-    separate();
-    m_needComma = true;
+    beginScalar();
     // JSON has no NaN or infinity; writing one would make the whole file unreadable,
     // so a non-finite coordinate is stored as 0.
     if (!std::isfinite(number))
@@ -56,26 +60,22 @@ void JsonWriter::value(double number) {
 }
 
 void JsonWriter::value(qint64 integer) {
-    separate();
-    m_needComma = true;
+    beginScalar();
     m_out.append(QByteArray::number(integer));
 }
 
 void JsonWriter::value(bool flag) {
-    separate();
-    m_needComma = true;
+    beginScalar();
     m_out.append(flag ? "true" : "false");
 }
 
 void JsonWriter::null() {
-    separate();
-    m_needComma = true;
+    beginScalar();
     m_out.append("null");
 }
 
 void JsonWriter::value(QStringView text) {
-    separate();
-    m_needComma = true;
+    beginScalar();
     m_out.append('"');
     for (QChar c : text) {
         const char16_t u = c.unicode();

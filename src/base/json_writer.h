@@ -32,6 +32,7 @@ public:
 
 private:
     void separate();
+    void beginScalar();
 
     QByteArray m_out;
     bool m_needComma = false;

@@ -5,6 +5,8 @@
 #include "models/edge_rect.h"
 #include "models/hit_testing.h"
 
+#include <QLineF>
+
 #include <cmath>
 #include <limits>
 
@@ -14,10 +16,6 @@ namespace {
 
 constexpr double highlighterAlpha = 0.3;
 constexpr double tol = strokeHitTolerance;
-
-double length(QPointF v) {
-    return std::hypot(v.x(), v.y());
-}
 
 bool isTwoPointShape(DrawingTool t) {
     switch (t) {
@@ -60,7 +58,7 @@ QRectF computeHitBounds(const QList<DrawingPoint>& points, DrawingTool tool) {
         box = QRectF(points.first().position, points.first().position);
     } else if (tool == DrawingTool::circle) {
         const QPointF c = (points.first().position + points.last().position) / 2;
-        const double r = length(points.first().position - points.last().position) / 2;
+        const double r = QLineF(points.first().position, points.last().position).length() / 2;
         box = QRectF(c - QPointF(r, r), c + QPointF(r, r));
     } else if (isTwoPointShape(tool)) {
         box = QRectF(points.first().position, points.last().position).normalized();
