@@ -1,0 +1,153 @@
+#include "platform/json_preferences_store.h"
+#include "platform/platform_error.h"
+#include "support/log_capture.h"
+#include "support/qt_printers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace inkvale {
+namespace {
+
+class JsonPreferencesStoreTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.filePath(QStringLiteral("app/preferences.json")); }
+
+    void writeRaw(const QByteArray& bytes) {
+        QDir().mkpath(dir.filePath(QStringLiteral("app")));
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readRaw(const QString& file) const {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QJsonObject fileObject() const { return QJsonDocument::fromJson(readRaw(path())).object(); }
+    QStringList filesBesideStore() const {
+        return QDir(dir.filePath(QStringLiteral("app")))
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+    test::LogCapture log;
+};
+
+TEST_F(JsonPreferencesStoreTest, WritesAreReadableAtOnceAndReachTheFileOnceInTheNextTurn) {
+    JsonPreferencesStore store(path());
+    store.reload();
+    for (int i = 0; i < 35; ++i)
+        store.setInt(QStringLiteral("key_%1").arg(i), i);
+    store.setBool(QStringLiteral("flag"), true);
+    store.setDouble(QStringLiteral("x"), 20.5);
+    store.setString(QStringLiteral("text"), QStringLiteral("a \"quoted\" ü"));
+    store.setStringList(QStringLiteral("ids"), {QStringLiteral("1"), QStringLiteral("0")});
+    // 32-bit colours do not fit a signed int; they must come back whole.
+    store.setInt(QStringLiteral("color"), 0xFFDC2626);
+
+    EXPECT_EQ(store.value(QStringLiteral("key_34"))->toInteger(), 34);
+    EXPECT_FALSE(QFile::exists(path())) << "every write of a save would rewrite the file";
+    EXPECT_TRUE(store.hasPendingWrite());
+
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store.hasPendingWrite());
+    const QJsonObject onDisk = fileObject();
+    EXPECT_EQ(onDisk.size(), 40);
+    EXPECT_EQ(onDisk.value(QStringLiteral("inkvale.flag")), QJsonValue(true));
+    EXPECT_EQ(onDisk.value(QStringLiteral("inkvale.color")).toInteger(), 0xFFDC2626);
+
+    JsonPreferencesStore again(path());
+    again.reload();
+    EXPECT_EQ(again.value(QStringLiteral("x"))->toDouble(), 20.5);
+    EXPECT_EQ(again.value(QStringLiteral("text"))->toString(), QStringLiteral("a \"quoted\" ü"));
+    EXPECT_EQ(again.value(QStringLiteral("ids"))->toArray(), QJsonArray({"1", "0"}));
+    EXPECT_EQ(again.value(QStringLiteral("color"))->toInteger(), 0xFFDC2626);
+    EXPECT_EQ(again.keys().size(), 40);
+    EXPECT_FALSE(again.value(QStringLiteral("missing")));
+}
+
+TEST_F(JsonPreferencesStoreTest, RemoveAndForeignKeys) {
+    writeRaw(R"({"inkvale.a": 1, "inkvale.b": 2, "other.c": "kept"})");
+    JsonPreferencesStore store(path());
+    store.reload();
+    EXPECT_EQ(store.keys(), QStringList({"a", "b"}));
+    store.remove(QStringLiteral("a"));
+    EXPECT_FALSE(store.value(QStringLiteral("a")));
+    ASSERT_TRUE(store.flush());
+    const QJsonObject onDisk = fileObject();
+    EXPECT_FALSE(onDisk.contains(QStringLiteral("inkvale.a")));
+    EXPECT_EQ(onDisk.value(QStringLiteral("other.c")), QJsonValue("kept")) << "keys of others survive a save";
+}
+
+TEST_F(JsonPreferencesStoreTest, PendingWritesReachTheFileWhenTheStoreGoesAway) {
+    {
+        JsonPreferencesStore store(path());
+        store.reload();
+        store.setBool(QStringLiteral("last_change"), true);
+    }
+    EXPECT_EQ(fileObject().value(QStringLiteral("inkvale.last_change")), QJsonValue(true));
+}
+
+TEST_F(JsonPreferencesStoreTest, AnUnreadableFileIsKeptAsideNotOverwritten) {
+    const QList<QByteArray> contents{"{ not json", "[1, 2, 3]", "", "\"text\""};
+    for (const QByteArray& bad : contents) {
+        SCOPED_TRACE(bad.toStdString());
+        QDir(dir.filePath(QStringLiteral("app"))).removeRecursively();
+        writeRaw(bad);
+        JsonPreferencesStore store(path());
+        store.reload();
+        EXPECT_TRUE(store.keys().isEmpty());
+        // Reading alone must not touch the file: the user may still repair it.
+        EXPECT_EQ(readRaw(path()), bad);
+
+        store.setBool(QStringLiteral("flag"), true);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(fileObject().value(QStringLiteral("inkvale.flag")), QJsonValue(true));
+        const QStringList files = filesBesideStore();
+        ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+        const QString aside = files.filter(QStringLiteral(".unreadable-")).value(0);
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_EQ(readRaw(dir.filePath(QStringLiteral("app/") + aside)), bad);
+        EXPECT_TRUE(log.contains(QStringLiteral("Kept the unreadable preferences file aside as: ")));
+    }
+}
+
+TEST_F(JsonPreferencesStoreTest, AFileThatCannotBeOpenedFailsTheReloadAndIsNeverReplaced) {
+    // A folder where the file should be cannot be read, whatever the permissions.
+    QDir().mkpath(path());
+    JsonPreferencesStore store(path());
+    EXPECT_THROW(store.reload(), PlatformError);
+    store.setBool(QStringLiteral("flag"), true);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(fileObject().value(QStringLiteral("inkvale.flag")), QJsonValue(true));
+    EXPECT_EQ(filesBesideStore().filter(QStringLiteral(".unreadable-")).size(), 1);
+}
+
+TEST_F(JsonPreferencesStoreTest, AFailedWriteIsLoggedAndRetriedByTheNextChange) {
+    // The folder for the file is a plain file, so nothing can be written there.
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    JsonPreferencesStore store(blocked + QStringLiteral("/preferences.json"));
+    store.reload();
+    store.setBool(QStringLiteral("flag"), true);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(log.contains(QStringLiteral("Error saving preferences: ")));
+    EXPECT_EQ(store.value(QStringLiteral("flag")), QJsonValue(true)) << "the value stays in memory";
+
+    QFile::remove(blocked);
+    store.setBool(QStringLiteral("other"), false);
+    ASSERT_TRUE(store.flush());
+    QFile f(blocked + QStringLiteral("/preferences.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object().size(), 2);
+}
+
+} // namespace
+} // namespace inkvale
