@@ -307,14 +307,9 @@ std::vector<SettingKey> buildSettingKeys() {
                     loadStrokeWidths,
                     [](PreferencesStore& store, const Settings& s) {
                         // An empty map means "nothing remembered yet", not "forget the stored widths".
-                        if (s.strokeWidthsByTool.isEmpty())
-                            return;
-                        JsonWriter out;
-                        out.beginObject();
-                        for (auto it = s.strokeWidthsByTool.begin(); it != s.strokeWidthsByTool.end(); ++it)
-                            out.field(it.key(), it.value());
-                        out.endObject();
-                        store.setString(Key("stroke_widths_by_tool"), QString::fromUtf8(out.take()));
+                        if (!s.strokeWidthsByTool.isEmpty())
+                            store.setString(Key("stroke_widths_by_tool"),
+                                            strokeWidthsText(s.strokeWidthsByTool));
                     },
                     resetToInitial(&Settings::strokeWidthsByTool)});
     rows.push_back({{Key("privacy_effect")},
@@ -386,6 +381,15 @@ std::optional<QStringList> StoredValues::textList(QLatin1StringView key) const {
                             .chopped(1));
     }
     return list;
+}
+
+QString strokeWidthsText(const QMap<QString, double>& widths) {
+    JsonWriter out;
+    out.beginObject();
+    for (auto it = widths.begin(); it != widths.end(); ++it)
+        out.field(it.key(), it.value());
+    out.endObject();
+    return QString::fromUtf8(out.take());
 }
 
 const std::vector<SettingKey>& settingKeys() {

@@ -46,6 +46,9 @@ struct SettingKey {
     std::function<void(Settings&)> reset;
 };
 
+// The stored form of the width map: tool name to width.
+QString strokeWidthsText(const QMap<QString, double>& widths);
+
 // In the order loading applies them.
 const std::vector<SettingKey>& settingKeys();
 const SettingKey& settingKey(QLatin1StringView key);

@@ -89,9 +89,7 @@ bool SettingsState::isDarkModeActive(Brightness platform) const {
 
 void SettingsState::loadSettings() {
     try {
-        m_store = m_environment.obtainStore ? m_environment.obtainStore() : nullptr;
-        if (!m_store)
-            throw PlatformError(QStringLiteral("no preferences store"));
+        m_store = obtainStore();
         m_store->reload();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error loading the preferences store: ") + errorText(e));
@@ -113,6 +111,13 @@ void SettingsState::loadSettings() {
         row.load(stored, m_values);
     syncLoginRegistration();
     emit changed();
+}
+
+std::shared_ptr<PreferencesStore> SettingsState::obtainStore() const {
+    auto store = m_environment.obtainStore ? m_environment.obtainStore() : nullptr;
+    if (!store)
+        throw PlatformError(QStringLiteral("no preferences store"));
+    return store;
 }
 
 void SettingsState::syncLoginRegistration() {
@@ -149,9 +154,11 @@ void SettingsState::saveSettings() {
 void SettingsState::resetFactoryDefaults() {
     if (!m_store) {
         try {
-            m_store = m_environment.obtainStore ? m_environment.obtainStore() : nullptr;
-            if (!m_store)
-                throw PlatformError(QStringLiteral("no preferences store"));
+            // Read before removing anything: a store that never read its file would write its
+            // empty memory back over the keys the reset leaves alone.
+            auto store = obtainStore();
+            store->reload();
+            m_store = std::move(store);
         } catch (const std::exception& e) {
             logLine(QStringLiteral("Error getting the preferences store: ") + errorText(e));
         }
@@ -312,17 +319,15 @@ void SettingsState::triggerDisplayRefresh() {
 
 void SettingsState::setToolbarPosition(QPointF position) {
     m_values.toolbarPosition = position;
-    writeOwnKey(QLatin1StringView("toolbar_position_x"));
+    if (m_store)
+        settingKey(QLatin1StringView("toolbar_position_x")).save(*m_store, m_values);
 }
 
 void SettingsState::saveStrokeWidths(const QMap<QString, double>& widths) {
     m_values.strokeWidthsByTool = widths;
-    writeOwnKey(QLatin1StringView("stroke_widths_by_tool"));
-}
-
-void SettingsState::writeOwnKey(QLatin1StringView key) {
+    // Unlike a full save, this writes even an empty map: it is what the drawing now holds.
     if (m_store)
-        settingKey(key).save(*m_store, m_values);
+        m_store->setString(QStringLiteral("stroke_widths_by_tool"), strokeWidthsText(widths));
 }
 
 } // namespace inkvale

@@ -14,7 +14,8 @@ class LoginRegistration;
 class PreferencesStore;
 
 struct SettingsEnvironment {
-    // Opens the preferences store; throws PlatformError when it cannot.
+    // Hands out the preferences store; throws PlatformError when it cannot. Every call must
+    // answer the same store object: two stores over one file would overwrite each other.
     std::function<std::shared_ptr<PreferencesStore>()> obtainStore;
     // The start-at-log-in entry, brought in line with the setting while loading; may be null.
     std::shared_ptr<LoginRegistration> loginRegistration;
@@ -85,7 +86,7 @@ signals:
 
 private:
     template <typename T> void update(T Settings::*field, const T& value);
-    void writeOwnKey(QLatin1StringView key);
+    std::shared_ptr<PreferencesStore> obtainStore() const;
     QString signatureOfStore() const;
     void syncLoginRegistration();
 

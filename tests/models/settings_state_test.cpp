@@ -35,9 +35,10 @@ public:
         values.insert(key, QJsonArray::fromStringList(v));
     }
     void remove(const QString& key) override { values.remove(key); }
-    QString filePath() const override { return {}; }
-    QString keyPrefix() const override { return {}; }
+    QString filePath() const override { return path; }
+    QString keyPrefix() const override { return QStringLiteral("inkvale."); }
     QJsonObject values;
+    QString path;
 };
 
 void PrintTo(const Settings& s, std::ostream* os) {
@@ -106,25 +107,33 @@ QStringList toolNames(const Settings& s) {
 }
 
 TEST_F(SettingsTest, AFreshObjectHoldsTheTwoTables) {
+    // Names and ids are what users read and what stored files and hotkeys refer to: a typo in
+    // either is a visible fault, so both tables are compared whole.
     const Settings s;
-    EXPECT_EQ(toolNames(s).join(' '),
-              "cursor freehand highlighter text line rectangle blur circle ellipse arrow "
-              "eraser strokeWidth whiteboard laserPointer magnifier undo redo clear "
-              "screenshotFull screenshotRegion quickColors colorPicker");
-    EXPECT_TRUE(std::all_of(s.tools.begin(), s.tools.end(), [](const ToolConfig& t) { return t.enabled; }));
-    EXPECT_EQ(s.tools[11].name, "Stroke Width");
-    EXPECT_EQ(s.tools[17].name, "Clear All");
+    QStringList tools;
+    for (const ToolConfig& t : s.tools)
+        tools.append(drawingToolName(t.tool) + '=' + t.name + (t.enabled ? "" : " (off)"));
+    EXPECT_EQ(tools.join(", "),
+              "cursor=Cursor, freehand=Freehand, highlighter=Highlighter, text=Text, line=Line, "
+              "rectangle=Rectangle, blur=Blur, circle=Circle, ellipse=Ellipse, arrow=Arrow, eraser=Eraser, "
+              "strokeWidth=Stroke Width, whiteboard=Whiteboard, laserPointer=Laser Pointer, "
+              "magnifier=Magnifier, undo=Undo, redo=Redo, clear=Clear All, screenshotFull=Full Screen, "
+              "screenshotRegion=Select Region, quickColors=Quick Colors, colorPicker=Color Picker");
 
-    ASSERT_EQ(s.shortcuts.size(), 28);
-    QStringList bound;
-    for (const ShortcutConfig& c : s.shortcuts) {
-        if (!c.keyCombo.isEmpty())
-            bound.append(c.action + '=' + c.keyCombo);
-    }
-    EXPECT_EQ(bound, QStringList({"hold_to_interact=Ctrl+Alt", "tool_magnifier=m", "undo=Ctrl+Z",
-                                  "redo=Ctrl+Shift+Z"}));
-    EXPECT_EQ(s.shortcuts.front().displayName, "Collapse Toolbar");
-    EXPECT_EQ(s.shortcuts.back().action, "color_4");
+    QStringList shortcuts;
+    for (const ShortcutConfig& c : s.shortcuts)
+        shortcuts.append(c.action + '=' + c.displayName +
+                         (c.keyCombo.isEmpty() ? "" : " [" + c.keyCombo + ']'));
+    EXPECT_EQ(shortcuts.join(", "),
+              "toggle_toolbar=Collapse Toolbar, hold_to_interact=Hold to interact [Ctrl+Alt], "
+              "tool_cursor=Cursor, tool_freehand=Freehand, tool_highlighter=Highlighter, tool_text=Text, "
+              "tool_line=Line, tool_rectangle=Rectangle, tool_circle=Circle, tool_ellipse=Ellipse, "
+              "tool_arrow=Arrow, tool_eraser=Eraser, toggle_whiteboard=Whiteboard, tool_laser=Laser Pointer, "
+              "tool_blur=Blur, tool_magnifier=Magnifier [m], undo=Undo [Ctrl+Z], redo=Redo [Ctrl+Shift+Z], "
+              "clear=Clear All, toggle_browser_mode=Toggle Browser Mode, screenshot_full=Full Screenshot, "
+              "screenshot_region=Region Screenshot, stroke_decrease=Decrease Stroke Width, "
+              "stroke_increase=Increase Stroke Width, color_1=Quick Color 1, color_2=Quick Color 2, "
+              "color_3=Quick Color 3, color_4=Quick Color 4");
 }
 
 TEST_F(SettingsTest, FirstStartWithNothingStoredAppliesAndNotifiesNothing) {
@@ -399,12 +408,14 @@ TEST_F(SettingsTest, StoredFormsOfTheTablesAndColours) {
 }
 
 TEST_F(SettingsTest, AnEmptyWidthMapDoesNotEraseTheStoredOne) {
-    auto settings = loadedFrom({{"stroke_widths_by_tool", R"({"freehand":9.0})"}});
-    settings->saveStrokeWidths({});
+    // The stored map could not be read, so memory holds none: a save must not replace the
+    // user's widths with nothing.
+    auto settings = loadedFrom({{"stroke_widths_by_tool", R"({"freehand":"9"})"}});
+    ASSERT_TRUE(settings->values().strokeWidthsByTool.isEmpty());
     settings->setScreenshotPath(QStringLiteral("/shots"));
     settings->setScreenshotPath(std::nullopt);
     letStoreWrite();
-    EXPECT_EQ(stored().value("stroke_widths_by_tool"), QJsonValue(R"({"freehand":9.0})"));
+    EXPECT_EQ(stored().value("stroke_widths_by_tool"), QJsonValue(R"({"freehand":"9"})"));
     EXPECT_FALSE(stored().contains("screenshot_path"));
 }
 
@@ -557,6 +568,60 @@ TEST_F(SettingsTest, LoadingTwiceWithNothingChangedDoesNotNotifyAgain) {
     QSignalSpy changed(settings.get(), &SettingsState::changed);
     settings->loadSettings();
     EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(SettingsTest, TheToolbarPositionAndTheWidthsWriteOnlyTheirOwnKeysQuietly) {
+    auto settings = makeSettings();
+    settings->loadSettings();
+    QSignalSpy changed(settings.get(), &SettingsState::changed);
+    settings->setToolbarPosition({15, -30.5});
+    settings->saveStrokeWidths({{"freehand", 8}});
+    settings->saveStrokeWidths({});
+    letStoreWrite();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(stored(), QJsonObject({{"toolbar_position_x", 15},
+                                     {"toolbar_position_y", -30.5},
+                                     {"stroke_widths_by_tool", "{}"}}));
+    EXPECT_TRUE(settings->values().strokeWidthsByTool.isEmpty());
+}
+
+TEST_F(SettingsTest, TheFileReadDirectlyWinsOverTheStore) {
+    QFile f(storePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"inkvale.theme_mode": "system", "inkvale.accent_color": null})");
+    f.close();
+    auto store = std::make_shared<RecordingStore>();
+    store->path = storePath();
+    store->values = {{"theme_mode", "dark"}, {"accent_color", 4294967295.0}, {"toolbar_horizontal", true}};
+    SettingsEnvironment env;
+    env.obtainStore = [store] { return store; };
+    SettingsState settings(std::move(env));
+    settings.loadSettings();
+    EXPECT_EQ(settings.values().themeMode, AppThemeMode::system);
+    EXPECT_EQ(settings.values().accentColor, 0xFFFFFFFF) << "a null in the file leaves the store's value";
+    EXPECT_TRUE(settings.values().isToolbarHorizontal) << "keys only the store holds are read from it";
+}
+
+TEST_F(SettingsTest, AResetBeforeLoadingKeepsWhatTheResetLeavesAlone) {
+    QFile f(storePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"inkvale.whiteboardColor": 123, "inkvale.theme_mode": "dark", "other.window": 1})");
+    f.close();
+    int obtained = 0;
+    SettingsEnvironment env;
+    // The store cannot be had while loading, and can by the time the user resets.
+    env.obtainStore = [&]() -> std::shared_ptr<PreferencesStore> {
+        if (obtained++ == 0)
+            throw PlatformError("busy");
+        return std::make_shared<JsonPreferencesStore>(storePath());
+    };
+    {
+        SettingsState settings(std::move(env));
+        settings.loadSettings();
+        settings.resetFactoryDefaults();
+    }
+    const QJsonObject file = QJsonDocument::fromJson(fileBytes()).object();
+    EXPECT_EQ(file, QJsonObject({{"inkvale.whiteboardColor", 123}, {"other.window", 1}}));
 }
 
 } // namespace

@@ -59,6 +59,11 @@ TEST_F(JsonPreferencesStoreTest, WritesAreReadableAtOnceAndReachTheFileOnceInThe
     QCoreApplication::processEvents();
     EXPECT_FALSE(store.hasPendingWrite());
     const QJsonObject onDisk = fileObject();
+    // Only one write was queued for all those changes: a second turn writes nothing.
+    QFile::remove(path());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(path()));
+    ASSERT_TRUE(store.flush());
     EXPECT_EQ(onDisk.size(), 40);
     EXPECT_EQ(onDisk.value(QStringLiteral("inkvale.flag")), QJsonValue(true));
     EXPECT_EQ(onDisk.value(QStringLiteral("inkvale.color")).toInteger(), 0xFFDC2626);
