@@ -163,7 +163,7 @@ void SettingsState::resetFactoryDefaults() {
             logLine(QStringLiteral("Error getting the preferences store: ") + errorText(e));
         }
     }
-    // Nothing is written: until the next save the store lacks these keys, and a start in
+    // No value is written: until the next save the store simply lacks these keys, and a start in
     // between reads the same defaults as those set below.
     for (const SettingKey& row : settingKeys()) {
         if (!row.reset)
