@@ -1,0 +1,410 @@
+#include "ui/drawing_canvas.h"
+
+#include "models/multi_workspace_state.h"
+#include "models/settings_state.h"
+#include "render/drawing_painter.h"
+#include "ui/frame_scheduler.h"
+#include "ui/interactive_text_widget.h"
+#include "ui/pulsing_cursor.h"
+#include "ui/stroke_layer.h"
+#include "ui/text_input_dialog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabletEvent>
+#include <QTimer>
+
+namespace inkvale {
+
+namespace {
+
+PointerDeviceKind deviceOf(const QPointerEvent* event) {
+    const QPointingDevice* device = event->pointingDevice();
+    if (!device)
+        return {};
+    return {device->type(), device->pointerType()};
+}
+
+// The text entry box shows text four times the stroke width; the toolbar's width slider thus
+// sizes text too.
+constexpr double fontSizePerStrokeWidth = 4.0;
+
+} // namespace
+
+DrawingCanvas::DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settings, QWidget* parent,
+                             Clock clock)
+    : QWidget(parent), m_drawing(drawing), m_settings(settings), m_clock(std::move(clock)),
+      m_frames(new FrameScheduler(this)), m_strokeLayer(new StrokeLayer(this)),
+      m_cursorRing(new PulsingCursor(this)) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TabletTracking);
+    // The window behind stays visible: the canvas paints nothing of its own yet.
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_cursorRing->hide();
+    m_drawing.setFrameCallbacks(m_frames);
+    connect(&m_drawing, &MultiWorkspaceState::changed, this, &DrawingCanvas::rebuild);
+    connect(&m_settings, &SettingsState::changed, this, &DrawingCanvas::rebuild);
+    rebuild();
+    restack();
+}
+
+DrawingCanvas::~DrawingCanvas() {
+    m_drawing.setOnBeforeUndoRedo({});
+    m_drawing.setTextEntryActive(false);
+    disconnect(m_eventSubscription);
+    m_drawing.setFrameCallbacks(nullptr);
+}
+
+void DrawingCanvas::submitTextIfActive() {
+    if (m_isTextInputVisible && m_textInputDialog)
+        m_textInputDialog->submit();
+}
+
+void DrawingCanvas::showTextInputDialog(QPointF position, std::optional<QString> initialText,
+                                        std::optional<QString> editingId) {
+    m_drawing.setTextEntryActive(true);
+    m_isTextInputVisible = true;
+    m_textInputPosition = position;
+    m_textInputInitialText = std::move(initialText);
+    m_editingTextId = std::move(editingId);
+    rebuild();
+}
+
+void DrawingCanvas::removeTextInputDialog() {
+    if (!m_isTextInputVisible)
+        return;
+    m_drawing.setTextEntryActive(false);
+    m_isTextInputVisible = false;
+    m_textInputInitialText.reset();
+    m_editingTextId.reset();
+    rebuild();
+}
+
+// --- input ---
+
+void DrawingCanvas::pointerDown(QPointF position, const PointerDeviceKind& device, int buttons) {
+    if (m_drawing.isModifierClickThroughActive())
+        return;
+    m_isStroking = false;
+    setHoverPosition(position);
+    if (m_drawing.isDraggingToolbar())
+        return;
+    m_isPointerActive = device.type != QInputDevice::DeviceType::TouchPad;
+    if (m_drawing.selectedBlurRegionId())
+        m_drawing.clearSelectedBlurRegion();
+    if (m_drawing.selectedTextElementId())
+        m_drawing.clearSelectedTextElement();
+    // A trackpad press only clears selections.
+    if (!m_isPointerActive)
+        return;
+
+    const Settings& settings = m_settings.values();
+    if (wantsTemporaryEraser(device, buttons, settings.stylusButtonEraser, settings.invertedStylusEraser) &&
+        m_drawing.currentTool() != DrawingTool::eraser) {
+        m_toolBeforeTemporaryEraser = m_drawing.currentTool();
+        m_isTemporaryEraserActive = true;
+        m_drawing.setTool(DrawingTool::eraser);
+    }
+
+    const DrawingTool tool = m_drawing.currentTool();
+    if (tool == DrawingTool::text) {
+        showTextInputDialog(position);
+        return;
+    }
+    if (tool != DrawingTool::cursor && tool != DrawingTool::magnifier) {
+        m_drawing.startStroke(position);
+        m_isStroking = true;
+    }
+    setHoverPosition(position);
+}
+
+void DrawingCanvas::pointerMove(QPointF position) {
+    if (m_drawing.isModifierClickThroughActive())
+        return;
+    setHoverPosition(position);
+    if (!m_isStroking || m_drawing.isDraggingToolbar())
+        return;
+    const DrawingTool tool = m_drawing.currentTool();
+    if (tool != DrawingTool::text && tool != DrawingTool::cursor)
+        m_drawing.addPointToStroke(position);
+}
+
+void DrawingCanvas::pointerUp() {
+    if (m_drawing.isModifierClickThroughActive())
+        return;
+    m_isPointerActive = false;
+    if (m_isStroking) {
+        m_isStroking = false;
+        m_drawing.endStroke();
+    }
+    if (m_isTemporaryEraserActive && m_toolBeforeTemporaryEraser) {
+        const DrawingTool previous = *m_toolBeforeTemporaryEraser;
+        m_toolBeforeTemporaryEraser.reset();
+        m_isTemporaryEraserActive = false;
+        m_drawing.setTool(previous);
+    }
+}
+
+void DrawingCanvas::setHoverPosition(std::optional<QPointF> position) {
+    if (m_hoverPosition == position)
+        return;
+    m_hoverPosition = position;
+    updateCursorRing();
+    emit hoverPositionChanged();
+}
+
+void DrawingCanvas::mousePressEvent(QMouseEvent* event) {
+    // A second button pressed during a gesture belongs to that gesture.
+    if (event->buttons() == event->button())
+        pointerDown(event->position(), deviceOf(event), static_cast<int>(event->buttons()));
+    event->accept();
+}
+
+void DrawingCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        setHoverPosition(event->position());
+    else
+        pointerMove(event->position());
+    event->accept();
+}
+
+void DrawingCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        pointerUp();
+    event->accept();
+}
+
+void DrawingCanvas::tabletEvent(QTabletEvent* event) {
+    // Handled here, so Qt does not also turn the pen into mouse events. The gesture is the tip's
+    // contact; side buttons pressed in the air only change what the contact will do.
+    event->accept();
+    const bool tipDown = event->buttons().testFlag(Qt::LeftButton);
+    switch (event->type()) {
+    case QEvent::TabletPress:
+        if (event->button() == Qt::LeftButton)
+            pointerDown(event->position(), deviceOf(event), static_cast<int>(event->buttons()));
+        break;
+    case QEvent::TabletMove:
+        if (tipDown)
+            pointerMove(event->position());
+        else
+            setHoverPosition(event->position());
+        break;
+    case QEvent::TabletRelease:
+        if (event->button() == Qt::LeftButton)
+            pointerUp();
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}
+
+void DrawingCanvas::leaveEvent(QEvent* event) {
+    setHoverPosition(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+bool DrawingCanvas::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TabletLeaveProximity:
+        setHoverPosition(std::nullopt);
+        return true;
+    case QEvent::TouchCancel:
+        pointerUp();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+// --- frames and layers ---
+
+void DrawingCanvas::paintEvent(QPaintEvent*) {
+    if (!m_firstFramePainted) {
+        m_firstFramePainted = true;
+        QTimer::singleShot(0, this, &DrawingCanvas::afterFirstFrame);
+    }
+}
+
+void DrawingCanvas::afterFirstFrame() {
+    m_drawing.setOnBeforeUndoRedo([this] { submitTextIfActive(); });
+    // Undo and redo need nothing here; a clear discards the open entry (clearing all has
+    // already submitted it through the hook).
+    m_eventSubscription = m_drawing.events()->listen(this, [this](DrawingEvent event) {
+        if (event == DrawingEvent::clear)
+            removeTextInputDialog();
+    });
+}
+
+void DrawingCanvas::resizeEvent(QResizeEvent* event) {
+    const QRect area = rect();
+    m_strokeLayer->setGeometry(area);
+    m_cursorRing->setGeometry(area);
+    if (m_textInputDialog)
+        m_textInputDialog->setGeometry(area);
+    QWidget::resizeEvent(event);
+}
+
+void DrawingCanvas::rebuild() {
+    setCursor(m_drawing.currentTool() == DrawingTool::blur ? Qt::CrossCursor : Qt::ArrowCursor);
+    updateCursorRing();
+    updateStrokeLayer();
+    updateTextWidgets();
+    updateTextInputDialog();
+}
+
+void DrawingCanvas::updateCursorRing() {
+    const DrawingTool tool = m_drawing.currentTool();
+    const bool shown = m_hoverPosition && tool != DrawingTool::cursor && tool != DrawingTool::blur &&
+                       m_settings.values().cursorIndicatorEnabled;
+    if (shown) {
+        m_cursorRing->setColor(m_drawing.currentColor());
+        m_cursorRing->setPosition(*m_hoverPosition);
+    }
+    m_cursorRing->setVisible(shown);
+}
+
+void DrawingCanvas::updateStrokeLayer() {
+    const bool visible = m_drawing.areDrawingsVisible();
+    m_strokeLayer->setVisible(visible);
+    if (!visible)
+        return;
+    // The privacy-region preview stands in for the blur tool's stroke.
+    std::optional<Stroke> current;
+    if (m_drawing.currentTool() != DrawingTool::blur)
+        current = m_drawing.currentStroke();
+    m_strokeLayer->setFrame(DrawingPainter(m_drawing.strokes(), m_drawing.laserStrokes(), std::move(current),
+                                           m_drawing.version(), m_clock()));
+}
+
+void DrawingCanvas::updateTextWidgets() {
+    const bool visible = m_drawing.areDrawingsVisible();
+    const DrawingTool tool = m_drawing.currentTool();
+    const bool interactive = tool == DrawingTool::text || tool == DrawingTool::cursor;
+    const std::optional<QString> selected = m_drawing.selectedTextElementId();
+
+    QList<QString> order;
+    QHash<QString, InteractiveTextWidget*> kept;
+    bool structureChanged = false;
+    if (visible) {
+        for (const TextElement& element : m_drawing.textElements()) {
+            if (element.id() == m_editingTextId || kept.contains(element.id()))
+                continue;
+            InteractiveTextWidget* widget = m_textWidgets.take(element.id());
+            if (widget) {
+                widget->setElement(element);
+            } else {
+                widget = new InteractiveTextWidget(element, this);
+                wireTextWidget(widget, element.id());
+                widget->show();
+                structureChanged = true;
+            }
+            widget->setSelected(selected == element.id());
+            widget->setInteractive(interactive);
+            kept.insert(element.id(), widget);
+            order.append(element.id());
+        }
+    }
+    // A widget may be the one whose callback led here, so it goes only once its call is done.
+    for (InteractiveTextWidget* gone : std::as_const(m_textWidgets)) {
+        gone->hide();
+        gone->deleteLater();
+        structureChanged = true;
+    }
+    m_textWidgets = std::move(kept);
+    if (order != m_textOrder) {
+        m_textOrder = std::move(order);
+        structureChanged = true;
+    }
+    if (structureChanged)
+        restack();
+}
+
+void DrawingCanvas::updateTextInputDialog() {
+    if (!m_isTextInputVisible) {
+        if (m_textInputDialog) {
+            // Closing is usually asked for from inside the box's own submit.
+            m_textInputDialog->hide();
+            m_textInputDialog->deleteLater();
+            m_textInputDialog = nullptr;
+        }
+        return;
+    }
+    const TextInputConfig config{m_textInputPosition,
+                                 QColor::fromRgba(m_drawing.currentColor()),
+                                 m_drawing.currentStrokeWidth() * fontSizePerStrokeWidth,
+                                 m_drawing.currentTool(),
+                                 m_textInputInitialText,
+                                 m_editingTextId};
+    if (m_textInputDialog) {
+        m_textInputDialog->updateConfig(config);
+        return;
+    }
+    auto* dialog = new TextInputDialog(config, this);
+    dialog->setGeometry(rect());
+    dialog->onSubmit = [this](const QString& text, QPointF position,
+                              const std::optional<QString>& editingId) {
+        if (editingId)
+            m_drawing.updateTextElement(*editingId, position, text);
+        else
+            m_drawing.addTextElement(text, position);
+        m_drawing.setTextEntryActive(false);
+        removeTextInputDialog();
+    };
+    dialog->onCancel = [this] {
+        m_drawing.setTextEntryActive(false);
+        removeTextInputDialog();
+    };
+    m_textInputDialog = dialog;
+    dialog->show();
+    restack();
+}
+
+void DrawingCanvas::restack() {
+    m_cursorRing->raise();
+    m_strokeLayer->raise();
+    for (const QString& id : std::as_const(m_textOrder))
+        m_textWidgets.value(id)->raise();
+    if (m_textInputDialog)
+        m_textInputDialog->raise();
+}
+
+// --- text elements ---
+
+void DrawingCanvas::wireTextWidget(InteractiveTextWidget* widget, const QString& id) {
+    widget->onSelect = [this, id] { selectTextElement(id); };
+    widget->onEdit = [this, id] {
+        selectTextElement(id);
+        if (const auto element = findTextElement(id))
+            showTextInputDialog(element->position(), element->text(), id);
+    };
+    widget->onMove = [this, id](QPointF position) { m_drawing.updateTextElementLive(id, position); };
+    widget->onEditStart = [this, id] { m_textElementBeforeEdit = findTextElement(id); };
+    widget->onEditEnd = [this, id] {
+        if (m_textElementBeforeEdit) {
+            const TextElement before = *std::exchange(m_textElementBeforeEdit, std::nullopt);
+            m_drawing.commitTextElementUpdate(id, before);
+        }
+    };
+}
+
+void DrawingCanvas::selectTextElement(const QString& id) {
+    const auto element = findTextElement(id);
+    if (!element)
+        return;
+    // With the element selected, the colour and width calls also write back to it (one history
+    // entry each), which is how a selected text is recoloured from the toolbar.
+    m_drawing.setSelectedTextElement(id);
+    m_drawing.setColor(element->color());
+    m_drawing.setStrokeWidth(element->fontSize() / fontSizePerStrokeWidth);
+}
+
+std::optional<TextElement> DrawingCanvas::findTextElement(const QString& id) const {
+    for (const TextElement& element : m_drawing.textElements())
+        if (element.id() == id)
+            return element;
+    return std::nullopt;
+}
+
+} // namespace inkvale

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "base/clock.h"
+#include "models/drawing_tool.h"
+#include "models/text_element.h"
+#include "ui/pen_eraser_rule.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+namespace inkvale {
+
+class FrameScheduler;
+class InteractiveTextWidget;
+class MultiWorkspaceState;
+class PulsingCursor;
+class SettingsState;
+class StrokeLayer;
+class TextInputDialog;
+
+// The surface under the toolbar: turns pointer and pen input into drawing operations and stacks
+// the layers that show the drawing. Whether the window gets input at all is the overlay's
+// business (click-through); the canvas takes whatever reaches it.
+//
+// Layers, bottom to top, each a child widget; a later one covers (and is hit before) an earlier:
+//   the canvas itself (input; the privacy-region preview will paint here),
+//   the cursor ring, [privacy regions: their layer goes here], the strokes, the text elements,
+//   the text entry box, [magnifier lens: on top of everything].
+class DrawingCanvas : public QWidget {
+    Q_OBJECT
+public:
+    DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settings, QWidget* parent = nullptr,
+                  Clock clock = systemClock());
+    ~DrawingCanvas() override;
+
+    // Installed as the drawing's before-undo/redo hook: an open text box is submitted first.
+    void submitTextIfActive();
+    void showTextInputDialog(QPointF position, std::optional<QString> initialText = std::nullopt,
+                             std::optional<QString> editingId = std::nullopt);
+    // Closes the box and drops what was typed.
+    void removeTextInputDialog();
+
+    std::optional<QPointF> hoverPosition() const { return m_hoverPosition; }
+    bool isTextInputVisible() const { return m_isTextInputVisible; }
+    bool isPointerActive() const { return m_isPointerActive; }
+    bool isStroking() const { return m_isStroking; }
+    bool isTemporaryEraserActive() const { return m_isTemporaryEraserActive; }
+
+    // The layers, for the overlay and for tests.
+    TextInputDialog* textInputDialog() const { return m_textInputDialog; }
+    InteractiveTextWidget* textWidget(const QString& id) const { return m_textWidgets.value(id); }
+    PulsingCursor* cursorRing() const { return m_cursorRing; }
+    StrokeLayer* strokeLayer() const { return m_strokeLayer; }
+
+signals:
+    void hoverPositionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void pointerDown(QPointF position, const PointerDeviceKind& device, int buttons);
+    void pointerMove(QPointF position);
+    void pointerUp();
+    void setHoverPosition(std::optional<QPointF> position);
+
+    void afterFirstFrame();
+    void rebuild();
+    void updateCursorRing();
+    void updateStrokeLayer();
+    void updateTextWidgets();
+    void updateTextInputDialog();
+    void restack();
+
+    void wireTextWidget(InteractiveTextWidget* widget, const QString& id);
+    void selectTextElement(const QString& id);
+    std::optional<TextElement> findTextElement(const QString& id) const;
+
+    MultiWorkspaceState& m_drawing;
+    SettingsState& m_settings;
+    Clock m_clock;
+    FrameScheduler* m_frames;
+
+    StrokeLayer* m_strokeLayer;
+    PulsingCursor* m_cursorRing;
+    QHash<QString, InteractiveTextWidget*> m_textWidgets;
+    QList<QString> m_textOrder;
+    TextInputDialog* m_textInputDialog = nullptr;
+
+    bool m_isTextInputVisible = false;
+    QPointF m_textInputPosition;
+    std::optional<QString> m_textInputInitialText;
+    std::optional<QString> m_editingTextId;
+    std::optional<QPointF> m_hoverPosition;
+    bool m_isPointerActive = false;
+    bool m_isStroking = false;
+    std::optional<DrawingTool> m_toolBeforeTemporaryEraser;
+    bool m_isTemporaryEraserActive = false;
+    std::optional<TextElement> m_textElementBeforeEdit;
+    QMetaObject::Connection m_eventSubscription;
+    bool m_firstFramePainted = false;
+};
+
+} // namespace inkvale

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRect>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class QPainter;
+
+namespace inkvale {
+
+// One frame of the cursor ring: a thin ring around the pointer with a soft glow laid over it.
+// Only the colour's hue is used; its alpha is replaced by the frame's opacity, so a translucent
+// drawing colour gives the same ring as an opaque one.
+struct PulsingRingPainter {
+    QPointF position;
+    QColor color;
+    double scale = 0.5;
+    double opacity = 0.6;
+
+    void paint(QPainter& painter) const;
+    bool shouldRepaint(const PulsingRingPainter& old) const;
+    // Everything paint() can touch, in the painter's coordinates, rounded out to whole pixels.
+    QRect bounds() const;
+    double radius() const { return baseRadius * scale; }
+
+    static constexpr double baseRadius = 16.0;
+    static constexpr double ringWidth = 2.5;
+    static constexpr double glowWidth = 6.0;
+    static constexpr double glowAlpha = 0.3;
+    static constexpr double glowSigma = 4.0;
+};
+
+// The pulsing ring that marks the pointer for an audience. It covers its parent (the canvas),
+// takes no pointer input and paints no background; each animation frame repaints only the
+// few pixels around the ring, so the stroke layer beneath is never redrawn as a whole.
+class PulsingCursor : public QWidget {
+    Q_OBJECT
+public:
+    explicit PulsingCursor(QWidget* parent);
+
+    void setPosition(QPointF position);
+    void setColor(QRgb color);
+
+    QPointF position() const { return m_ring.position; }
+    double scale() const { return m_ring.scale; }
+    double opacity() const { return m_ring.opacity; }
+    bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+
+    // Stops the clock at `ms` into the animation (a full period is 1000 ms and wraps), so tests
+    // can look at any frame without waiting.
+    void setAnimationTimeForTest(int ms);
+
+    static constexpr int periodMs = 1000;
+    // scale and opacity at a point of the period (0 to 1).
+    static double scaleAt(double progress);
+    static double opacityAt(double progress);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyProgress(double progress);
+    void showRing(const PulsingRingPainter& ring);
+
+    QVariantAnimation m_animation;
+    PulsingRingPainter m_ring;
+};
+
+} // namespace inkvale

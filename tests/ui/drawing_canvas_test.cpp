@@ -1,0 +1,357 @@
+#include "ui/drawing_canvas.h"
+
+#include "models/settings_state.h"
+#include "platform/fake/fake_login_registration.h"
+#include "platform/json_preferences_store.h"
+#include "support/state_fixture.h"
+#include "ui/interactive_text_widget.h"
+#include "ui/pulsing_cursor.h"
+#include "ui/stroke_layer.h"
+#include "ui/text_input_dialog.h"
+
+#include <QApplication>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTest>
+
+namespace inkvale::test {
+namespace {
+
+using T = DrawingTool;
+
+// A canvas over a drawing with a hand-moved clock and settings in a folder of its own,
+// shown on the offscreen platform so that frames really happen.
+class CanvasTest : public StateFixture {
+protected:
+    CanvasTest() {
+        SettingsEnvironment env;
+        auto store = std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
+        env.obtainStore = [store] { return store; };
+        env.loginRegistration = std::make_shared<FakeLoginRegistration>();
+        settings = std::make_unique<SettingsState>(std::move(env));
+        canvas = std::make_unique<DrawingCanvas>(*workspace, *settings, nullptr, [this] { return nowUs; });
+        canvas->resize(400, 300);
+        canvas->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+        QCoreApplication::processEvents(); // the first frame's set-up runs in the turn after it
+    }
+
+    ~CanvasTest() override {
+        canvas.reset();
+        QCoreApplication::processEvents(); // widgets closed from their own callbacks go now
+    }
+
+    void press(QPointF p) { QTest::mousePress(canvas.get(), Qt::LeftButton, {}, p.toPoint()); }
+    void release(QPointF p) { QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, p.toPoint()); }
+    void move(QPointF p, Qt::MouseButtons buttons) {
+        QMouseEvent e(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, buttons, {});
+        QApplication::sendEvent(canvas.get(), &e);
+    }
+    void drag(QPointF from, QPointF to) {
+        press(from);
+        move((from + to) / 2, Qt::LeftButton);
+        move(to, Qt::LeftButton);
+        release(to);
+    }
+
+    void typeAndEnter(const QString& text) {
+        TextInputDialog* box = canvas->textInputDialog();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    void sendTablet(QEvent::Type type, const QPointingDevice& device, QPointF p, Qt::MouseButton button,
+                    Qt::MouseButtons buttons) {
+        QTabletEvent e(type, &device, p, canvas->mapToGlobal(p), 0.5, 0, 0, 0, 0, 0, {}, button, buttons);
+        QApplication::sendEvent(canvas.get(), &e);
+    }
+
+    std::unique_ptr<SettingsState> settings;
+    std::unique_ptr<DrawingCanvas> canvas;
+};
+
+TEST_F(CanvasTest, AMouseDragDrawsAStrokeAndKeepsTheHoverPosition) {
+    workspace->setTool(T::freehand);
+    drag({10, 10}, {50, 30});
+    ASSERT_EQ(workspace->strokes().size(), 1);
+    EXPECT_EQ(workspace->strokes()[0].points().first().position, QPointF(10, 10));
+    EXPECT_EQ(workspace->strokes()[0].points().last().position, QPointF(50, 30));
+    EXPECT_FALSE(canvas->isStroking());
+    EXPECT_FALSE(canvas->isPointerActive());
+    EXPECT_EQ(canvas->hoverPosition(), QPointF(50, 30));
+
+    // What was drawn is on screen: the stroke's middle is painted in the drawing colour.
+    const QImage frame = canvas->grab().toImage();
+    EXPECT_EQ(frame.pixelColor(30, 20).rgb(), QColor::fromRgba(workspace->currentColor()).rgb());
+}
+
+TEST_F(CanvasTest, PressesThatMustNotDraw) {
+    workspace->setTool(T::freehand);
+
+    workspace->setModifierClickThroughActive(true);
+    drag({10, 10}, {60, 60});
+    EXPECT_TRUE(workspace->strokes().isEmpty()) << "modifier click-through lets the press pass";
+    EXPECT_NE(canvas->hoverPosition(), QPointF(10, 10));
+    workspace->setModifierClickThroughActive(false);
+
+    workspace->setDraggingToolbar(true);
+    press({20, 20});
+    EXPECT_EQ(canvas->hoverPosition(), QPointF(20, 20)) << "a press while the toolbar moves only hovers";
+    EXPECT_FALSE(canvas->isPointerActive());
+    release({20, 20});
+    workspace->setDraggingToolbar(false);
+    EXPECT_TRUE(workspace->strokes().isEmpty());
+
+    for (const T tool : {T::cursor, T::magnifier}) {
+        workspace->setTool(tool);
+        drag({10, 10}, {60, 60});
+        EXPECT_TRUE(workspace->strokes().isEmpty()) << drawingToolName(tool).toStdString();
+        EXPECT_FALSE(canvas->isStroking());
+    }
+}
+
+TEST_F(CanvasTest, APressClearsSelectionsAndATrackpadPressDoesNothingElse) {
+    workspace->addTextElement(QStringLiteral("hello"), {200, 200});
+    const QString id = workspace->textElements()[0].id();
+
+    workspace->setSelectedTextElement(id);
+    workspace->setTool(T::cursor);
+    press({10, 10});
+    release({10, 10});
+    EXPECT_FALSE(workspace->selectedTextElementId());
+
+    QPointingDevice trackpad(QStringLiteral("trackpad"), 4711, QInputDevice::DeviceType::TouchPad,
+                             QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 2);
+    workspace->setTool(T::freehand);
+    workspace->setSelectedTextElement(id);
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)),
+                     Qt::LeftButton, Qt::LeftButton, {}, &trackpad);
+    QApplication::sendEvent(canvas.get(), &down);
+    EXPECT_FALSE(workspace->selectedTextElementId());
+    EXPECT_FALSE(canvas->isStroking()) << "a trackpad press starts no stroke";
+    EXPECT_FALSE(canvas->isPointerActive());
+}
+
+TEST_F(CanvasTest, TheTextToolOpensABoxAndAClickOutsideSubmitsIt) {
+    workspace->setTool(T::text);
+    press({40, 50});
+    release({40, 50});
+    ASSERT_TRUE(canvas->isTextInputVisible());
+    EXPECT_TRUE(workspace->isTextEntryActive());
+    EXPECT_FALSE(canvas->isStroking());
+    EXPECT_EQ(workspace->currentStroke(), std::nullopt);
+
+    QTest::keyClicks(canvas->textInputDialog(), QStringLiteral("hi"));
+    // The box lies over the whole canvas: the click lands on it, submits, and opens nothing new.
+    QTest::mouseClick(canvas->textInputDialog(), Qt::LeftButton, {}, QPoint(300, 250));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(workspace->textElements().size(), 1);
+    EXPECT_EQ(workspace->textElements()[0].text(), QStringLiteral("hi"));
+    EXPECT_EQ(workspace->textElements()[0].position(), QPointF(40, 50));
+    EXPECT_FALSE(canvas->isTextInputVisible());
+    EXPECT_FALSE(workspace->isTextEntryActive());
+
+    press({300, 250});
+    release({300, 250});
+    EXPECT_TRUE(canvas->isTextInputVisible()) << "the next click opens a new box";
+}
+
+TEST_F(CanvasTest, UndoWhileTypingStoresTheTextFirst) {
+    workspace->setTool(T::text);
+    press({40, 50});
+    release({40, 50});
+    QTest::keyClicks(canvas->textInputDialog(), QStringLiteral("note"));
+    workspace->undo();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(workspace->textElements().isEmpty()) << "stored through the hook, then undone";
+    EXPECT_FALSE(canvas->isTextInputVisible());
+    workspace->redo();
+    ASSERT_EQ(workspace->textElements().size(), 1);
+    EXPECT_EQ(workspace->textElements()[0].text(), QStringLiteral("note"));
+}
+
+TEST_F(CanvasTest, ClearingAllKeepsTheTypedTextUntilItIsClearedAndClosesTheBox) {
+    drawStroke(T::freehand, {{1, 1}, {5, 5}});
+    workspace->setTool(T::text);
+    press({40, 50});
+    release({40, 50});
+    QTest::keyClicks(canvas->textInputDialog(), QStringLiteral("gone"));
+    workspace->clearAll();
+    QCoreApplication::processEvents(); // the clear event arrives in a later turn
+    EXPECT_FALSE(canvas->isTextInputVisible());
+    EXPECT_FALSE(workspace->isTextEntryActive());
+    EXPECT_TRUE(workspace->textElements().isEmpty());
+    EXPECT_TRUE(workspace->strokes().isEmpty());
+}
+
+TEST_F(CanvasTest, ATextElementTappedLoadsItsLookAndADoubleTapEditsIt) {
+    workspace->setColor(0xFF00FF00);
+    workspace->setStrokeWidth(5); // text size 20
+    workspace->addTextElement(QStringLiteral("edit me"), {100, 100});
+    const QString id = workspace->textElements()[0].id();
+    workspace->setColor(0xFFFF0000);
+    workspace->setStrokeWidth(2);
+    workspace->setTool(T::cursor);
+    canvas->textWidget(id)->onSelect();
+    EXPECT_EQ(workspace->selectedTextElementId(), id);
+    EXPECT_EQ(workspace->currentColor(), 0xFF00FF00u);
+    EXPECT_EQ(workspace->currentStrokeWidth(), 5);
+
+    canvas->textWidget(id)->onEdit();
+    ASSERT_TRUE(canvas->isTextInputVisible());
+    EXPECT_EQ(canvas->textWidget(id), nullptr) << "the element being edited is hidden";
+    EXPECT_EQ(canvas->textInputDialog()->enteredText(), QStringLiteral("edit me"));
+    QTest::keyClick(canvas->textInputDialog(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace->textElements()[0].text(), QStringLiteral("edit me"));
+    EXPECT_NE(canvas->textWidget(id), nullptr) << "shown again after the entry is cancelled";
+}
+
+TEST_F(CanvasTest, ASelectedTextRecolouredFromTheToolbarUndoesInOneStep) {
+    workspace->setColor(0xFF0000FF);
+    workspace->addTextElement(QStringLiteral("colour"), {100, 100});
+    const QString id = workspace->textElements()[0].id();
+    workspace->setTool(T::cursor);
+    canvas->textWidget(id)->onSelect();
+    workspace->setColor(0xFFFFFF00);
+    EXPECT_EQ(workspace->textElements()[0].color(), 0xFFFFFF00u);
+    workspace->undo();
+    EXPECT_EQ(workspace->textElements()[0].color(), 0xFF0000FFu);
+}
+
+TEST_F(CanvasTest, AWideStrokeGivesTheLargestTextSize) {
+    workspace->setTool(T::text);
+    workspace->setStrokeWidth(20); // 80 asked for
+    press({40, 50});
+    release({40, 50});
+    EXPECT_EQ(canvas->textInputDialog()->effectiveFontSize(), 72);
+    typeAndEnter(QStringLiteral("big"));
+    ASSERT_EQ(workspace->textElements().size(), 1);
+    EXPECT_EQ(workspace->textElements()[0].fontSize(), 72);
+}
+
+TEST_F(CanvasTest, DraggingATextElementIsOneHistoryEntry) {
+    workspace->addTextElement(QStringLiteral("move"), {100, 100});
+    const QString id = workspace->textElements()[0].id();
+    InteractiveTextWidget* widget = canvas->textWidget(id);
+    ASSERT_NE(widget, nullptr);
+    widget->onEditStart();
+    widget->onMove({110, 100});
+    widget->onMove({130, 120});
+    widget->onEditEnd();
+    EXPECT_EQ(workspace->textElements()[0].position(), QPointF(130, 120));
+    workspace->undo();
+    EXPECT_EQ(workspace->textElements()[0].position(), QPointF(100, 100));
+}
+
+TEST_F(CanvasTest, TheCursorRingFollowsThePointerOnlyWhereItShould) {
+    workspace->setTool(T::freehand);
+    move({30, 40}, Qt::NoButton);
+    EXPECT_TRUE(canvas->cursorRing()->isVisible());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(canvas.get(), &leave);
+    EXPECT_EQ(canvas->hoverPosition(), std::nullopt);
+    EXPECT_FALSE(canvas->cursorRing()->isVisible()) << "leaving the window hides the ring";
+
+    move({30, 40}, Qt::NoButton);
+    for (const T tool : {T::cursor, T::blur}) {
+        workspace->setTool(tool);
+        EXPECT_FALSE(canvas->cursorRing()->isVisible()) << drawingToolName(tool).toStdString();
+    }
+    workspace->setTool(T::highlighter);
+    EXPECT_TRUE(canvas->cursorRing()->isVisible());
+    settings->setCursorIndicatorEnabled(false);
+    EXPECT_FALSE(canvas->cursorRing()->isVisible());
+}
+
+TEST_F(CanvasTest, HiddenDrawingsHideStrokesAndTexts) {
+    drawStroke(T::freehand, {{10, 10}, {50, 50}});
+    workspace->addTextElement(QStringLiteral("t"), {100, 100});
+    workspace->toggleToolbarCollapse();
+    ASSERT_FALSE(workspace->areDrawingsVisible());
+    EXPECT_FALSE(canvas->strokeLayer()->isVisible());
+    EXPECT_EQ(canvas->textWidget(workspace->textElements()[0].id()), nullptr);
+}
+
+// --- pen ---
+
+class PenTest : public CanvasTest {
+protected:
+    QPointingDevice pen{QStringLiteral("pen"),
+                        1001,
+                        QInputDevice::DeviceType::Stylus,
+                        QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure,
+                        1,
+                        3};
+    QPointingDevice penEraserEnd{QStringLiteral("pen eraser"),
+                                 1002,
+                                 QInputDevice::DeviceType::Stylus,
+                                 QPointingDevice::PointerType::Eraser,
+                                 QInputDevice::Capability::Position | QInputDevice::Capability::Pressure,
+                                 1,
+                                 3};
+
+    // A pen stroke across the line drawn by the fixture, from (10, 100) to (190, 100).
+    void penStrokeAcross(const QPointingDevice& device, Qt::MouseButtons held) {
+        sendTablet(QEvent::TabletPress, device, {100, 60}, Qt::LeftButton, held);
+        sendTablet(QEvent::TabletMove, device, {100, 100}, Qt::NoButton, held);
+        sendTablet(QEvent::TabletMove, device, {100, 140}, Qt::NoButton, held);
+        sendTablet(QEvent::TabletRelease, device, {100, 140}, Qt::LeftButton, Qt::NoButton);
+    }
+
+    void SetUp() override {
+        drawStroke(T::freehand, {{10, 100}, {190, 100}});
+        ASSERT_EQ(workspace->currentTool(), T::freehand);
+    }
+};
+
+TEST_F(PenTest, TheBarrelButtonErasesForOneGestureThenTheToolComesBack) {
+    // The button goes down in the air first: that alone is no gesture.
+    sendTablet(QEvent::TabletPress, pen, {100, 60}, Qt::RightButton, Qt::RightButton);
+    sendTablet(QEvent::TabletMove, pen, {100, 100}, Qt::NoButton, Qt::RightButton);
+    EXPECT_FALSE(canvas->isStroking());
+    EXPECT_EQ(workspace->strokes().size(), 1);
+    penStrokeAcross(pen, Qt::LeftButton | Qt::RightButton);
+    EXPECT_TRUE(workspace->strokes().isEmpty());
+    EXPECT_EQ(workspace->currentTool(), T::freehand);
+    EXPECT_FALSE(canvas->isTemporaryEraserActive());
+}
+
+TEST_F(PenTest, TheBarrelButtonDrawsWhenItsSettingIsOff) {
+    settings->setStylusButtonEraser(false);
+    penStrokeAcross(pen, Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(workspace->strokes().size(), 2);
+}
+
+TEST_F(PenTest, TheEraserEndErasesOnlyWithItsSettingOn) {
+    penStrokeAcross(penEraserEnd, Qt::LeftButton);
+    EXPECT_TRUE(workspace->strokes().isEmpty());
+    EXPECT_EQ(workspace->currentTool(), T::freehand);
+
+    drawStroke(T::freehand, {{10, 100}, {190, 100}});
+    settings->setInvertedStylusEraser(false);
+    penStrokeAcross(penEraserEnd, Qt::LeftButton);
+    EXPECT_EQ(workspace->strokes().size(), 2) << "with the setting off the eraser end draws";
+}
+
+TEST_F(PenTest, ThePenTipDrawsAndTheMouseStillWorksBesideIt) {
+    penStrokeAcross(pen, Qt::LeftButton);
+    ASSERT_EQ(workspace->strokes().size(), 2);
+    EXPECT_EQ(workspace->strokes()[1].points().size(), 3);
+    drag({10, 10}, {50, 10});
+    EXPECT_EQ(workspace->strokes().size(), 3);
+}
+
+TEST_F(PenTest, APenAlreadyOnTheEraserStaysOnIt) {
+    workspace->setTool(T::eraser);
+    penStrokeAcross(pen, Qt::LeftButton | Qt::RightButton);
+    EXPECT_TRUE(workspace->strokes().isEmpty());
+    EXPECT_EQ(workspace->currentTool(), T::eraser);
+}
+
+} // namespace
+} // namespace inkvale::test
