@@ -130,8 +130,14 @@ void DrawingCanvas::pointerMove(QPointF position) {
 }
 
 void DrawingCanvas::pointerUp() {
-    if (m_drawing.isModifierClickThroughActive())
+    // A gesture still open is finished even while click-through holds: the release would
+    // otherwise leave a stroke the user saw unfinished, and the next press would drop it.
+    if (m_drawing.isModifierClickThroughActive() && !m_isStroking && !m_isTemporaryEraserActive)
         return;
+    finishGesture();
+}
+
+void DrawingCanvas::finishGesture() {
     m_isPointerActive = false;
     if (m_isStroking) {
         m_isStroking = false;
@@ -161,10 +167,14 @@ void DrawingCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void DrawingCanvas::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() == Qt::NoButton)
-        setHoverPosition(event->position());
-    else
+    if (event->buttons() != Qt::NoButton) {
         pointerMove(event->position());
+    } else {
+        // The release went elsewhere (another program's grab): the gesture ended there.
+        if (m_isStroking)
+            pointerUp();
+        setHoverPosition(event->position());
+    }
     event->accept();
 }
 
@@ -174,30 +184,63 @@ void DrawingCanvas::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+int DrawingCanvas::penButtons(Qt::MouseButtons buttons) {
+    // X11 numbers a pen's buttons as a mouse's: the tip is button 1 (left), the first side
+    // button 2 (middle) and the second 3 (right). The eraser rules count the tip as 1 and the
+    // first side button as 2.
+    int mask = 0;
+    if (buttons.testFlag(Qt::LeftButton))
+        mask |= penTipButton;
+    if (buttons.testFlag(Qt::MiddleButton))
+        mask |= penBarrelButton;
+    if (buttons.testFlag(Qt::RightButton))
+        mask |= 4;
+    const int others = static_cast<int>(buttons & ~(Qt::LeftButton | Qt::MiddleButton | Qt::RightButton));
+    return mask | (others << 1);
+}
+
 void DrawingCanvas::tabletEvent(QTabletEvent* event) {
-    // Handled here, so Qt does not also turn the pen into mouse events. The gesture is the tip's
-    // contact; side buttons pressed in the air only change what the contact will do.
-    event->accept();
+    // The gesture is the tip's contact; side buttons pressed in the air only change what the
+    // contact will do.
     const bool tipDown = event->buttons().testFlag(Qt::LeftButton);
     switch (event->type()) {
     case QEvent::TabletPress:
-        if (event->button() == Qt::LeftButton)
-            pointerDown(event->position(), deviceOf(event), static_cast<int>(event->buttons()));
+        if (event->button() != Qt::LeftButton)
+            break;
+        // Over a text or the entry box the pen acts as a mouse: left unhandled here, Qt turns
+        // it into mouse events for the widget under it, for the whole gesture.
+        m_penGestureIsMouse = childAt(event->position().toPoint()) != nullptr;
+        if (m_penGestureIsMouse) {
+            event->ignore();
+            return;
+        }
+        pointerDown(event->position(), deviceOf(event), penButtons(event->buttons()));
         break;
     case QEvent::TabletMove:
+        if (m_penGestureIsMouse && tipDown) {
+            event->ignore();
+            return;
+        }
         if (tipDown)
             pointerMove(event->position());
         else
             setHoverPosition(event->position());
         break;
     case QEvent::TabletRelease:
-        if (event->button() == Qt::LeftButton)
-            pointerUp();
+        if (event->button() != Qt::LeftButton)
+            break;
+        if (std::exchange(m_penGestureIsMouse, false)) {
+            event->ignore();
+            return;
+        }
+        pointerUp();
         break;
     default:
         event->ignore();
-        break;
+        return;
     }
+    // Handled here, so Qt does not also turn the pen into mouse events.
+    event->accept();
 }
 
 void DrawingCanvas::leaveEvent(QEvent* event) {
@@ -205,17 +248,11 @@ void DrawingCanvas::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
-bool DrawingCanvas::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::TabletLeaveProximity:
-        setHoverPosition(std::nullopt);
-        return true;
-    case QEvent::TouchCancel:
-        pointerUp();
-        return true;
-    default:
-        return QWidget::event(event);
-    }
+void DrawingCanvas::hideEvent(QHideEvent* event) {
+    // A hidden window gets no release: finish what is being drawn.
+    finishGesture();
+    setHoverPosition(std::nullopt);
+    QWidget::hideEvent(event);
 }
 
 // --- frames and layers ---
@@ -247,7 +284,13 @@ void DrawingCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 void DrawingCanvas::rebuild() {
-    setCursor(m_drawing.currentTool() == DrawingTool::blur ? Qt::CrossCursor : Qt::ArrowCursor);
+    // Click-through switched on mid-gesture: no release will reach us.
+    if (m_drawing.isModifierClickThroughActive() && (m_isStroking || m_isTemporaryEraserActive))
+        finishGesture();
+    const Qt::CursorShape shape =
+        m_drawing.currentTool() == DrawingTool::blur ? Qt::CrossCursor : Qt::ArrowCursor;
+    if (cursor().shape() != shape)
+        setCursor(shape);
     updateCursorRing();
     updateStrokeLayer();
     updateTextWidgets();

@@ -65,12 +65,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void tabletEvent(QTabletEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void pointerDown(QPointF position, const PointerDeviceKind& device, int buttons);
     void pointerMove(QPointF position);
     void pointerUp();
+    void finishGesture();
+    static int penButtons(Qt::MouseButtons buttons);
     void setHoverPosition(std::optional<QPointF> position);
 
     void afterFirstFrame();
@@ -108,6 +110,7 @@ private:
     std::optional<TextElement> m_textElementBeforeEdit;
     QMetaObject::Connection m_eventSubscription;
     bool m_firstFramePainted = false;
+    bool m_penGestureIsMouse = false;
 };
 
 } // namespace inkvale

@@ -35,6 +35,12 @@ InteractiveTextWidget::InteractiveTextWidget(const TextElement& element, QWidget
 }
 
 void InteractiveTextWidget::setElement(const TextElement& element) {
+    // The canvas hands the element over on every change of the drawing; only a new value
+    // needs measuring and painting.
+    if (element.isSameObject(m_element) || element.hasSameValue(m_element)) {
+        m_element = element;
+        return;
+    }
     m_element = element;
     place();
     update();
@@ -52,9 +58,16 @@ void InteractiveTextWidget::setInteractive(bool interactive) {
         return;
     m_interactive = interactive;
     setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
-    // A drag cut short still ends, so the move it made is recorded as one step.
-    if (!interactive && m_dragging)
-        endDrag();
+    if (!interactive) {
+        // A tap from before the tool changed must not select the text (and load its look into
+        // the new tool) afterwards.
+        m_singleTapTimer->stop();
+        m_secondTap = false;
+        // A drag cut short still ends, so the move it made is recorded as one step.
+        if (m_dragging)
+            endDrag();
+        m_pressed = false;
+    }
 }
 
 void InteractiveTextWidget::setDoubleTapInterval(int milliseconds) {
@@ -115,8 +128,11 @@ void InteractiveTextWidget::paintEvent(QPaintEvent*) {
 
 void InteractiveTextWidget::mousePressEvent(QMouseEvent* event) {
     // Every press over the text is taken, so the canvas below starts nothing here.
-    if (event->button() != Qt::LeftButton || m_pressed)
+    if (event->button() != Qt::LeftButton)
         return;
+    // A release lost to another program must not lock the text against later presses.
+    if (m_dragging)
+        endDrag();
     m_pressed = true;
     m_moved = false;
     m_dragging = false;
@@ -171,8 +187,10 @@ void InteractiveTextWidget::mouseReleaseEvent(QMouseEvent* event) {
     m_singleTapTimer->start();
 }
 
-void InteractiveTextWidget::mouseDoubleClickEvent(QMouseEvent*) {
-    // The press that came with it has been handled already; double taps are told apart here.
+void InteractiveTextWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt turns the second press of a double click into this event; it is that press, and
+    // double taps are told apart by our own timer.
+    mousePressEvent(event);
 }
 
 } // namespace inkvale

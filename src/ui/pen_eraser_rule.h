@@ -11,8 +11,8 @@ struct PointerDeviceKind {
     QPointingDevice::PointerType pointer = QPointingDevice::PointerType::Generic;
 };
 
-// Pressed-button bits of a pen, as Qt reports them: the tip is the primary button and the first
-// side (barrel) button the secondary one.
+// Pressed-button bits of a pen as the rules count them: the tip is 1 and the first side (barrel)
+// button 2. The canvas translates the platform's numbering into these.
 inline constexpr int penTipButton = 1;
 inline constexpr int penBarrelButton = 2;
 

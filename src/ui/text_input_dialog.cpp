@@ -77,6 +77,9 @@ bool isEntryKey(const QKeyEvent& event) {
 TextInputDialog::TextInputDialog(const TextInputConfig& config, QWidget* parent)
     : QWidget(parent), m_config(config) {
     setFocusPolicy(Qt::StrongFocus);
+    // Dead keys and input methods (compose sequences, CJK) deliver their text only to a widget
+    // that accepts input methods.
+    setAttribute(Qt::WA_InputMethodEnabled);
     if (parent)
         setGeometry(parent->rect());
     resetFromConfig();
@@ -292,7 +295,34 @@ void TextInputDialog::keyPressEvent(QKeyEvent* event) {
     }
     // Keys that type nothing are still taken: the entry holds the keyboard, so neither the
     // canvas (which would move the focus on Tab) nor the window's key handling sees them.
-    const QString typed = event->text();
+    append(event->text());
+}
+
+void TextInputDialog::inputMethodEvent(QInputMethodEvent* event) {
+    // Only the finished text counts: the caret always sits at the end, so there is nowhere to
+    // show a composition in progress.
+    append(event->commitString());
+    event->accept();
+}
+
+QVariant TextInputDialog::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return caretRect();
+    case Qt::ImSurroundingText:
+    case Qt::ImTextBeforeCursor:
+        return m_enteredText;
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return static_cast<int>(m_enteredText.size());
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+void TextInputDialog::append(const QString& typed) {
     if (!isTypedText(typed))
         return;
     update(rowPaintRect());
@@ -333,8 +363,9 @@ void TextInputDialog::mouseReleaseEvent(QMouseEvent* event) {
         submit();
 }
 
-void TextInputDialog::mouseDoubleClickEvent(QMouseEvent*) {
-    // The press that came with it has been handled already.
+void TextInputDialog::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt turns the second press of a double click into this event: handle it as the press it is.
+    mousePressEvent(event);
 }
 
 } // namespace inkvale

@@ -39,6 +39,7 @@ public:
 
     // Reports the text (unless a new entry is blank) and then closes; runs at most once.
     void submit();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     std::function<void(const QString& text, QPointF position, const std::optional<QString>& editingId)>
         onSubmit;
@@ -63,6 +64,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -75,6 +77,7 @@ private:
     void resetFromConfig();
     void focusAfterFrame();
     void cancel();
+    void append(const QString& typed);
     bool isDrawable() const;
     double textWidth() const;
     QRectF caretGlowRect() const;

@@ -62,10 +62,12 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void sendTablet(QEvent::Type type, const QPointingDevice& device, QPointF p, Qt::MouseButton button,
+    // Sent to the window, which hands it to the widget under the pen as X11 input would.
+    bool sendTablet(QEvent::Type type, const QPointingDevice& device, QPointF p, Qt::MouseButton button,
                     Qt::MouseButtons buttons) {
         QTabletEvent e(type, &device, p, canvas->mapToGlobal(p), 0.5, 0, 0, 0, 0, 0, {}, button, buttons);
-        QApplication::sendEvent(canvas.get(), &e);
+        QApplication::sendEvent(canvas->windowHandle(), &e);
+        return e.isAccepted();
     }
 
     std::unique_ptr<SettingsState> settings;
@@ -276,6 +278,28 @@ TEST_F(CanvasTest, HiddenDrawingsHideStrokesAndTexts) {
     EXPECT_EQ(canvas->textWidget(workspace->textElements()[0].id()), nullptr);
 }
 
+TEST_F(CanvasTest, AStrokeCutShortByClickThroughOrALostReleaseIsKept) {
+    workspace->setTool(T::freehand);
+    press({10, 10});
+    move({40, 40}, Qt::LeftButton);
+    workspace->setModifierClickThroughActive(true); // the overlay lets input through mid-stroke
+    ASSERT_EQ(workspace->strokes().size(), 1);
+    EXPECT_FALSE(canvas->isStroking());
+    release({40, 40});
+    workspace->setModifierClickThroughActive(false);
+
+    press({100, 100});
+    move({150, 150}, Qt::LeftButton);
+    move({160, 160}, Qt::NoButton); // the release went to another program
+    EXPECT_EQ(workspace->strokes().size(), 2);
+    EXPECT_FALSE(canvas->isStroking());
+
+    press({200, 100});
+    move({220, 150}, Qt::LeftButton);
+    canvas->hide();
+    EXPECT_EQ(workspace->strokes().size(), 3);
+}
+
 // --- pen ---
 
 class PenTest : public CanvasTest {
@@ -311,11 +335,11 @@ protected:
 
 TEST_F(PenTest, TheBarrelButtonErasesForOneGestureThenTheToolComesBack) {
     // The button goes down in the air first: that alone is no gesture.
-    sendTablet(QEvent::TabletPress, pen, {100, 60}, Qt::RightButton, Qt::RightButton);
-    sendTablet(QEvent::TabletMove, pen, {100, 100}, Qt::NoButton, Qt::RightButton);
+    sendTablet(QEvent::TabletPress, pen, {100, 60}, Qt::MiddleButton, Qt::MiddleButton);
+    sendTablet(QEvent::TabletMove, pen, {100, 100}, Qt::NoButton, Qt::MiddleButton);
     EXPECT_FALSE(canvas->isStroking());
     EXPECT_EQ(workspace->strokes().size(), 1);
-    penStrokeAcross(pen, Qt::LeftButton | Qt::RightButton);
+    penStrokeAcross(pen, Qt::LeftButton | Qt::MiddleButton);
     EXPECT_TRUE(workspace->strokes().isEmpty());
     EXPECT_EQ(workspace->currentTool(), T::freehand);
     EXPECT_FALSE(canvas->isTemporaryEraserActive());
@@ -323,7 +347,7 @@ TEST_F(PenTest, TheBarrelButtonErasesForOneGestureThenTheToolComesBack) {
 
 TEST_F(PenTest, TheBarrelButtonDrawsWhenItsSettingIsOff) {
     settings->setStylusButtonEraser(false);
-    penStrokeAcross(pen, Qt::LeftButton | Qt::RightButton);
+    penStrokeAcross(pen, Qt::LeftButton | Qt::MiddleButton);
     EXPECT_EQ(workspace->strokes().size(), 2);
 }
 
@@ -346,9 +370,34 @@ TEST_F(PenTest, ThePenTipDrawsAndTheMouseStillWorksBesideIt) {
     EXPECT_EQ(workspace->strokes().size(), 3);
 }
 
+TEST_F(PenTest, ThePenActsAsAMouseOverTextsAndTheEntryBox) {
+    workspace->addTextElement(QStringLiteral("pen me"), {250, 20});
+    const QString id = workspace->textElements()[0].id();
+    workspace->setTool(T::cursor);
+    const QPointF onText = canvas->textWidget(id)->geometry().center();
+    // Left to Qt, which turns the pen into mouse events for the text.
+    EXPECT_FALSE(sendTablet(QEvent::TabletPress, pen, onText, Qt::LeftButton, Qt::LeftButton));
+    EXPECT_FALSE(sendTablet(QEvent::TabletRelease, pen, onText, Qt::LeftButton, Qt::NoButton));
+
+    workspace->setTool(T::text);
+    sendTablet(QEvent::TabletPress, pen, {40, 200}, Qt::LeftButton, Qt::LeftButton);
+    sendTablet(QEvent::TabletRelease, pen, {40, 200}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(canvas->isTextInputVisible());
+    QTest::keyClicks(canvas->textInputDialog(), QStringLiteral("hi"));
+    EXPECT_FALSE(sendTablet(QEvent::TabletPress, pen, {300, 250}, Qt::LeftButton, Qt::LeftButton));
+    EXPECT_EQ(canvas->textInputDialog()->currentPosition(), QPointF(40, 200)) << "the box stays put";
+    EXPECT_EQ(canvas->textInputDialog()->enteredText(), QStringLiteral("hi"));
+}
+
+TEST_F(PenTest, TheSecondSideButtonCountsAsTheEraserEnd) {
+    settings->setStylusButtonEraser(false);
+    penStrokeAcross(pen, Qt::LeftButton | Qt::RightButton);
+    EXPECT_TRUE(workspace->strokes().isEmpty());
+}
+
 TEST_F(PenTest, APenAlreadyOnTheEraserStaysOnIt) {
     workspace->setTool(T::eraser);
-    penStrokeAcross(pen, Qt::LeftButton | Qt::RightButton);
+    penStrokeAcross(pen, Qt::LeftButton | Qt::MiddleButton);
     EXPECT_TRUE(workspace->strokes().isEmpty());
     EXPECT_EQ(workspace->currentTool(), T::eraser);
 }

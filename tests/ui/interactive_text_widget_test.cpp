@@ -153,6 +153,31 @@ TEST_F(InteractiveTextWidgetTest, ADoubleTapEditsWithoutSelectingFirst) {
     EXPECT_EQ(edits, 1);
 }
 
+TEST_F(InteractiveTextWidgetTest, ARealDoubleClickEdits) {
+    // What Qt hands a widget for a double click: the second press arrives as a double-click event.
+    place(element({100, 50}));
+    const QPointF at(20, 20);
+    const QPointF global = widget->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, {});
+        QApplication::sendEvent(widget, &event);
+    }
+    waitPastDoubleTap();
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(selects, 0);
+}
+
+TEST_F(InteractiveTextWidgetTest, ATapIsForgottenWhenTheToolChangesBeforeItCounts) {
+    place(element({100, 50}));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(20, 20));
+    widget->setInteractive(false);
+    waitPastDoubleTap();
+    EXPECT_EQ(selects, 0);
+}
+
 TEST_F(InteractiveTextWidgetTest, ASelectedTextIsDraggedByThePointersTravel) {
     place(element({100, 50}));
     widget->setSelected(true);

@@ -134,6 +134,20 @@ TEST_F(TextInputDialogTest, KeysEditTheTextAtItsEnd) {
     EXPECT_EQ(cancels, 1);
 }
 
+TEST_F(TextInputDialogTest, TextFromAnInputMethodIsTyped) {
+    open(config());
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(dialog->inputMethodQuery(Qt::ImEnabled).toBool());
+    QInputMethodEvent composing(QStringLiteral("\u00B4"), {}); // a dead key waiting for its letter
+    QApplication::sendEvent(dialog, &composing);
+    EXPECT_EQ(dialog->enteredText(), QString());
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("\u00E9\u6F22"));
+    QApplication::sendEvent(dialog, &committed);
+    EXPECT_EQ(dialog->enteredText(), QStringLiteral("\u00E9\u6F22"));
+    EXPECT_EQ(dialog->inputMethodQuery(Qt::ImCursorRectangle).toRectF(), dialog->caretRect());
+}
+
 TEST_F(TextInputDialogTest, BackspaceRemovesOneUtf16CodeUnit) {
     open(config());
     const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // outside the basic plane: two units
