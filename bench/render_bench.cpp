@@ -1,0 +1,160 @@
+// What one repaint of the strokes costs on a 1920x1080 canvas: while the pen draws over a large
+// drawing (through the cached layer, against an empty drawing and against painting everything
+// afresh), while a laser scribble fades, and what the layer costs when the drawing changes.
+#include "bench_drawings.h"
+
+#include "render/drawing_painter.h"
+#include "render/stroke_layer_cache.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+using namespace inkvale;
+
+namespace {
+
+const QSize screen(1920, 1080);
+constexpr qint64 nowUs = 1'700'000'000'000'000;
+constexpr int pointsPerStroke = 100;
+
+QImage blankCanvas() {
+    QImage canvas(screen, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+// A pen stroke of 200 samples in progress across the middle of the screen.
+Stroke strokeInProgress() {
+    QList<DrawingPoint> points;
+    for (int i = 0; i < 200; ++i)
+        points.append({QPointF(300 + i * 6.0, 540 + 80 * std::sin(i * 0.08)), nowUs - (200 - i) * 8000});
+    return Stroke(std::move(points), 0xFF2196F3, 12, StrokeCap::round, DrawingTool::freehand);
+}
+
+// A laser scribble of 300 samples, 5 ms apart (a fast hand: 25 pixels a sample, back and forth
+// over 300 pixels while drifting down), so that its oldest part has faded out and the rest is at
+// every stage of the fade.
+Stroke laserScribble() {
+    QList<DrawingPoint> points;
+    double x = 800, direction = 1;
+    for (int i = 0; i < 300; ++i) {
+        x += direction * 25;
+        if (x >= 1100 || x <= 800)
+            direction = -direction;
+        points.append({QPointF(x, 300 + i * 1.5), nowUs - (300 - i) * 5000});
+    }
+    return Stroke(std::move(points), 0xFFF44336, 12, StrokeCap::round, DrawingTool::laserPointer);
+}
+
+void repaint(StrokeLayerCache& cache, QImage& canvas, const DrawingPainter& frame) {
+    // The window's backing store is cleared before the layer paints; so is the canvas here.
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    cache.paint(painter, frame, screen, 1, QRegion(QRect(QPoint(0, 0), screen)));
+}
+
+// One repaint through the cache with range(0) finished strokes of 100 samples and a stroke in
+// progress; the layer is already built, as it is after the first frame.
+void BM_RepaintWhileDrawing(benchmark::State& st) {
+    const DrawingPainter frame(bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke), {},
+                               strokeInProgress(), 1, nowUs);
+    StrokeLayerCache cache;
+    QImage canvas = blankCanvas();
+    repaint(cache, canvas, frame);
+    for (auto _ : st) {
+        repaint(cache, canvas, frame);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    st.counters["strokes"] = static_cast<double>(st.range(0));
+}
+BENCHMARK(BM_RepaintWhileDrawing)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What the overlay really repaints while the pen moves: only the region where the new frame
+// differs from the last (the end of the stroke in progress), over range(0) finished strokes.
+void BM_RepaintPenMove(benchmark::State& st) {
+    const QList<Stroke> strokes = bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke);
+    const Stroke full = strokeInProgress();
+    const DrawingPainter last(strokes, {}, full.copyWith({.points = full.points().mid(0, 199)}), 1, nowUs);
+    const DrawingPainter next(strokes, {}, full, 2, nowUs);
+    const QRegion region = *next.changedRegion(last);
+    StrokeLayerCache cache;
+    QImage canvas = blankCanvas();
+    repaint(cache, canvas, last);
+    for (auto _ : st) {
+        QPainter painter(&canvas);
+        painter.setClipRegion(region);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(canvas.rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        cache.paint(painter, next, screen, 1, region);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    st.counters["region_px"] =
+        static_cast<double>(region.boundingRect().width() * region.boundingRect().height());
+}
+BENCHMARK(BM_RepaintPenMove)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same frame painted afresh, every stroke rebuilt and rasterised: what each repaint would
+// cost without the layer.
+void BM_RepaintWhileDrawingUncached(benchmark::State& st) {
+    const DrawingPainter frame(bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke), {},
+                               strokeInProgress(), 1, nowUs);
+    QImage canvas = blankCanvas();
+    for (auto _ : st) {
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        frame.paint(painter, QSizeF(screen));
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    st.counters["strokes"] = static_cast<double>(st.range(0));
+}
+BENCHMARK(BM_RepaintWhileDrawingUncached)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One repaint while a 300-sample laser scribble fades (the laser timer repaints every 32 ms),
+// over range(0) finished strokes.
+void BM_RepaintDuringLaserFade(benchmark::State& st) {
+    const DrawingPainter frame(bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke),
+                               {laserScribble()}, std::nullopt, 1, nowUs);
+    StrokeLayerCache cache;
+    QImage canvas = blankCanvas();
+    repaint(cache, canvas, frame);
+    for (auto _ : st) {
+        repaint(cache, canvas, frame);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_RepaintDuringLaserFade)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Finishing a stroke on a drawing of range(0) strokes and undoing it: the layer paints the new
+// stroke on, then repaints only the box it covered.
+void BM_FinishAndUndoStroke(benchmark::State& st) {
+    const QList<Stroke> before = bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke);
+    QList<Stroke> after = before;
+    after.append(strokeInProgress());
+    StrokeLayerCache cache;
+    cache.update(before, screen, 1, nowUs);
+    for (auto _ : st) {
+        cache.update(after, screen, 1, nowUs);
+        cache.update(before, screen, 1, nowUs);
+    }
+}
+BENCHMARK(BM_FinishAndUndoStroke)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Building the layer from nothing (the first frame, a new screen size, clearing undone).
+void BM_BuildLayer(benchmark::State& st) {
+    const QList<Stroke> strokes = bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke);
+    for (auto _ : st) {
+        StrokeLayerCache cache;
+        cache.update(strokes, screen, 1, nowUs);
+        benchmark::DoNotOptimize(cache.layer().constBits());
+    }
+}
+BENCHMARK(BM_BuildLayer)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

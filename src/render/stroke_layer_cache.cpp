@@ -1,0 +1,228 @@
+#include "render/stroke_layer_cache.h"
+
+#include "render/stroke_geometry.h"
+#include "render/stroke_painting.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace inkvale {
+
+namespace {
+
+// Past this many changed strokes, clearing and repainting everything is about as quick as
+// patching, and keeps the dirty region from growing into thousands of rectangles.
+constexpr qsizetype maxPatchedStrokes = 64;
+
+constexpr qint64 neverChanges = std::numeric_limits<qint64>::min();
+
+// The last millisecond at which a stroke can still look different from one frame to the next.
+// Only a laser stroke fades; the program never finishes one into the drawing, but an edited
+// content file can hold one.
+qint64 fadeEndMs(const Stroke& stroke) {
+    if (stroke.tool() != DrawingTool::laserPointer)
+        return neverChanges;
+    qint64 newest = neverChanges;
+    for (const DrawingPoint& p : stroke.points())
+        newest = std::max(newest, millisFromMicros(p.timestampUs));
+    return newest == neverChanges ? neverChanges : newest + static_cast<qint64>(laserFadeMs);
+}
+
+QSize deviceSizeOf(QSize size, qreal devicePixelRatio) {
+    return QSize(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
+                 static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
+}
+
+} // namespace
+
+void StrokeLayerCache::paint(QPainter& painter, const DrawingPainter& frame, QSize size,
+                             qreal devicePixelRatio, const QRegion& exposed) {
+    update(frame.strokes(), size, devicePixelRatio, frame.nowUs());
+    painter.save();
+    painter.setClipRegion(exposed, Qt::IntersectClip);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // A read-only view of the layer that tells the painter its pixel ratio: the blit is then one
+    // to one, and the layer itself is neither copied nor marked as scaled.
+    QImage view(m_layer.constBits(), m_layer.width(), m_layer.height(), m_layer.bytesPerLine(),
+                m_layer.format());
+    view.setDevicePixelRatio(m_devicePixelRatio);
+    painter.drawImage(QPointF(0, 0), view);
+    frame.paintLive(painter);
+    painter.restore();
+}
+
+void StrokeLayerCache::update(const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio,
+                              qint64 nowUs) {
+    if (!(devicePixelRatio > 0) || !std::isfinite(devicePixelRatio))
+        devicePixelRatio = 1;
+    if (m_layer.isNull() || size != m_size || devicePixelRatio != m_devicePixelRatio) {
+        m_size = size;
+        m_devicePixelRatio = devicePixelRatio;
+        rebuild(strokes, nowUs);
+        return;
+    }
+    const qint64 earlierMs = millisFromMicros(std::min(nowUs, m_layerNowUs));
+    if (nowUs != m_layerNowUs && m_fadeEndMs >= earlierMs) {
+        rebuild(strokes, nowUs);
+        return;
+    }
+    const qsizetype n = m_strokes.size();
+    const qsizetype m = strokes.size();
+    // Snapshots of an unchanged list usually share their data, which settles it at once.
+    if (n == m && strokes.constData() == m_strokes.constData()) {
+        m_lastUpdate = LastUpdate::unchanged;
+        return;
+    }
+    qsizetype prefix = 0;
+    while (prefix < n && prefix < m && strokes[prefix].isSameObject(m_strokes[prefix]))
+        ++prefix;
+    if (prefix == n && prefix == m) {
+        m_strokes = strokes;
+        m_lastUpdate = LastUpdate::unchanged;
+        return;
+    }
+    if (prefix == n) {
+        append(strokes, prefix, nowUs);
+        return;
+    }
+    if (prefix == m && n == m + 1 && m_beforeLast.stroke &&
+        m_strokes.last().isSameObject(*m_beforeLast.stroke)) {
+        restoreBeforeLast(strokes, nowUs);
+        return;
+    }
+    qsizetype suffix = 0;
+    while (suffix < n - prefix && suffix < m - prefix &&
+           strokes[m - 1 - suffix].isSameObject(m_strokes[n - 1 - suffix]))
+        ++suffix;
+    const qsizetype removed = n - prefix - suffix;
+    const qsizetype added = m - prefix - suffix;
+    if (m == 0 || removed + added > maxPatchedStrokes) {
+        rebuild(strokes, nowUs);
+        return;
+    }
+    QList<QRect> bounds;
+    bounds.reserve(m);
+    bounds.append(m_bounds.constBegin(), m_bounds.constBegin() + prefix);
+    QRegion dirty;
+    for (qsizetype i = prefix; i < n - suffix; ++i)
+        dirty += deviceRegion(m_strokes[i]);
+    for (qsizetype i = prefix; i < m - suffix; ++i) {
+        bounds.append(deviceBounds(strokes[i]));
+        dirty += deviceRegion(strokes[i]);
+    }
+    bounds.append(m_bounds.constEnd() - suffix, m_bounds.constEnd());
+    patch(strokes, std::move(bounds), dirty, nowUs);
+}
+
+void StrokeLayerCache::clear() {
+    *this = StrokeLayerCache();
+}
+
+void StrokeLayerCache::rebuild(const QList<Stroke>& strokes, qint64 nowUs) {
+    forgetBeforeLast();
+    const QSize deviceSize = deviceSizeOf(m_size, m_devicePixelRatio);
+    if (m_layer.size() != deviceSize)
+        m_layer = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    m_layer.fill(Qt::transparent);
+    m_strokes = strokes;
+    m_bounds.clear();
+    m_bounds.reserve(strokes.size());
+    m_fadeEndMs = neverChanges;
+    for (const Stroke& stroke : strokes) {
+        m_bounds.append(deviceBounds(stroke));
+        m_fadeEndMs = std::max(m_fadeEndMs, fadeEndMs(stroke));
+    }
+    m_layerNowUs = nowUs;
+    if (!m_layer.isNull() && !strokes.isEmpty()) {
+        QPainter painter(&m_layer);
+        painter.scale(m_devicePixelRatio, m_devicePixelRatio);
+        for (const Stroke& stroke : strokes)
+            drawStroke(painter, stroke, nowUs);
+    }
+    m_lastUpdate = LastUpdate::rebuilt;
+}
+
+void StrokeLayerCache::append(const QList<Stroke>& strokes, qsizetype from, qint64 nowUs) {
+    forgetBeforeLast();
+    if (strokes.size() == from + 1 && m_fadeEndMs == neverChanges &&
+        fadeEndMs(strokes.last()) == neverChanges) {
+        const QRect rect = deviceBounds(strokes.last());
+        m_beforeLast = {strokes.last(), rect, rect.isEmpty() ? QImage() : m_layer.copy(rect)};
+    }
+    QPainter painter(&m_layer);
+    painter.scale(m_devicePixelRatio, m_devicePixelRatio);
+    for (qsizetype i = from; i < strokes.size(); ++i) {
+        m_bounds.append(deviceBounds(strokes[i]));
+        m_fadeEndMs = std::max(m_fadeEndMs, fadeEndMs(strokes[i]));
+        drawStroke(painter, strokes[i], nowUs);
+    }
+    m_strokes = strokes;
+    m_layerNowUs = nowUs;
+    m_lastUpdate = LastUpdate::appended;
+}
+
+void StrokeLayerCache::restoreBeforeLast(const QList<Stroke>& strokes, qint64 nowUs) {
+    if (!m_beforeLast.rect.isEmpty()) {
+        QPainter painter(&m_layer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(m_beforeLast.rect.topLeft(), m_beforeLast.pixels);
+    }
+    forgetBeforeLast();
+    m_strokes = strokes;
+    m_bounds.removeLast();
+    m_layerNowUs = nowUs;
+    m_lastUpdate = LastUpdate::restored;
+}
+
+void StrokeLayerCache::patch(const QList<Stroke>& strokes, QList<QRect> bounds, const QRegion& dirty,
+                             qint64 nowUs) {
+    forgetBeforeLast();
+    m_strokes = strokes;
+    m_bounds = std::move(bounds);
+    m_fadeEndMs = neverChanges;
+    for (const Stroke& stroke : strokes)
+        m_fadeEndMs = std::max(m_fadeEndMs, fadeEndMs(stroke));
+    m_layerNowUs = nowUs;
+    m_lastUpdate = LastUpdate::patched;
+    if (dirty.isEmpty())
+        return;
+    // The clip is set in device pixels, before scaling, so that it falls on pixel edges and the
+    // pixels inside it come out exactly as a full repaint would draw them.
+    QPainter painter(&m_layer);
+    painter.setClipRegion(dirty);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(dirty.boundingRect(), Qt::transparent);
+    painter.scale(m_devicePixelRatio, m_devicePixelRatio);
+    for (qsizetype i = 0; i < m_strokes.size(); ++i) {
+        if (dirty.intersects(m_bounds[i]))
+            drawStroke(painter, m_strokes[i], nowUs);
+    }
+}
+
+QRect StrokeLayerCache::toDevice(const QRectF& logical) const {
+    if (logical.isEmpty())
+        return {};
+    const qreal r = m_devicePixelRatio;
+    const QRectF layerRect(QPointF(0, 0), QSizeF(m_layer.size()));
+    const QRectF device = QRectF(logical.x() * r, logical.y() * r, logical.width() * r, logical.height() * r)
+                              .intersected(layerRect);
+    if (device.isEmpty())
+        return {};
+    // One more device pixel for the anti-aliased edge.
+    return device.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(m_layer.rect());
+}
+
+QRect StrokeLayerCache::deviceBounds(const Stroke& stroke) const {
+    return toDevice(strokePaintBounds(stroke));
+}
+
+QRegion StrokeLayerCache::deviceRegion(const Stroke& stroke) const {
+    QRegion region;
+    for (const QRectF& box : strokePaintBoxes(stroke))
+        region += toDevice(box);
+    return region;
+}
+
+} // namespace inkvale

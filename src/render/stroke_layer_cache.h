@@ -1,0 +1,80 @@
+#pragma once
+
+#include "render/drawing_painter.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+
+#include <optional>
+
+class QPainter;
+
+namespace inkvale {
+
+// Draws a frame of strokes with the finished strokes kept in a layer image between frames.
+//
+// Finished strokes never change (a change makes a new stroke), so the layer only needs work when
+// the list itself changes, and then only where it changed: an appended stroke is painted onto
+// the layer; a removed or inserted one clears and repaints just the band it covers; undoing the
+// stroke just finished puts back the pixels it was painted over. Every frame then costs one blit
+// of the layer plus the laser strokes and the stroke in progress, however large the drawing has
+// grown. The result matches DrawingPainter::paint to one step per channel on a transparent
+// canvas; over an opaque one a rare pixel under several translucent strokes rounds two apart.
+class StrokeLayerCache {
+public:
+    // Draws `frame` onto `painter`, whose device shows `size` logical pixels at `devicePixelRatio`,
+    // touching only `exposed` (logical pixels). The painter's coordinates must be the overlay's
+    // logical pixels.
+    void paint(QPainter& painter, const DrawingPainter& frame, QSize size, qreal devicePixelRatio,
+               const QRegion& exposed);
+
+    // Brings the layer in step with `strokes` without drawing anything else. nowUs only matters
+    // for a laser stroke among them, which only an edited content file can put there.
+    void update(const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio, qint64 nowUs);
+
+    // Drops the layer and everything remembered about it; the next paint builds it afresh.
+    void clear();
+
+    // The finished strokes in device pixels (its device pixel ratio is 1).
+    const QImage& layer() const { return m_layer; }
+
+    // How the layer was last brought up to date, for tests and benchmarks.
+    enum class LastUpdate { none, unchanged, rebuilt, appended, patched, restored };
+    LastUpdate lastUpdate() const { return m_lastUpdate; }
+
+private:
+    void rebuild(const QList<Stroke>& strokes, qint64 nowUs);
+    void append(const QList<Stroke>& strokes, qsizetype from, qint64 nowUs);
+    void patch(const QList<Stroke>& strokes, QList<QRect> bounds, const QRegion& dirty, qint64 nowUs);
+
+    void restoreBeforeLast(const QList<Stroke>& strokes, qint64 nowUs);
+    void forgetBeforeLast() { m_beforeLast = {}; }
+
+    // The device pixels a stroke may touch on the layer: one box, and a tighter region.
+    QRect deviceBounds(const Stroke& stroke) const;
+    QRegion deviceRegion(const Stroke& stroke) const;
+    QRect toDevice(const QRectF& logical) const;
+
+    QImage m_layer;
+    QSize m_size;
+    qreal m_devicePixelRatio = 1;
+    QList<Stroke> m_strokes; // what the layer shows
+    QList<QRect> m_bounds;   // device pixels each of them may touch, in the same order
+    qint64 m_layerNowUs = 0; // the time the layer was last drawn at
+    qint64 m_fadeEndMs = 0;  // after this no stroke of the layer changes with time
+    LastUpdate m_lastUpdate = LastUpdate::none;
+
+    // The layer's pixels under the last stroke appended on its own, from before it was painted:
+    // undoing that stroke, by far the commonest undo, puts them back.
+    struct BeforeLast {
+        std::optional<Stroke> stroke;
+        QRect rect;
+        QImage pixels;
+    };
+    BeforeLast m_beforeLast;
+};
+
+} // namespace inkvale

@@ -1,0 +1,31 @@
+#include "ui/stroke_layer.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace inkvale {
+
+StrokeLayer::StrokeLayer(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void StrokeLayer::setFrame(DrawingPainter frame) {
+    if (!frame.shouldRepaint(m_frame))
+        return;
+    const std::optional<QRegion> changed = frame.changedRegion(m_frame);
+    m_frame = std::move(frame);
+    if (!changed)
+        update();
+    else if (const QRegion area = *changed & rect(); !area.isEmpty())
+        update(area);
+}
+
+void StrokeLayer::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    m_cache.paint(painter, m_frame, size(), devicePixelRatioF(), event->region());
+}
+
+} // namespace inkvale

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "render/drawing_painter.h"
+#include "render/stroke_layer_cache.h"
+
+#include <QWidget>
+
+namespace inkvale {
+
+// The strokes of the drawing on screen: a child covering the whole canvas that takes no
+// pointer input and paints no background of its own. The canvas hands it a new frame on every
+// change of the drawing; the finished strokes come from a cached layer, so a repaint costs the
+// same however large the drawing has grown. The layer is kept while the drawings are hidden:
+// building it again for a large drawing takes far longer than the memory is worth.
+class StrokeLayer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit StrokeLayer(QWidget* parent = nullptr);
+
+    // Takes the frame to show; schedules a repaint only when it differs from the shown one, and
+    // then only of the area that can have changed.
+    void setFrame(DrawingPainter frame);
+    const DrawingPainter& frame() const { return m_frame; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DrawingPainter m_frame;
+    StrokeLayerCache m_cache;
+};
+
+} // namespace inkvale

@@ -1,0 +1,216 @@
+// The cached layer must show exactly what painting everything afresh shows, through every kind of
+// change of the finished strokes.
+#include "render/stroke_layer_cache.h"
+
+#include "render/drawing_painter.h"
+#include "render/render_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace inkvale;
+using namespace inkvale::testing;
+
+namespace {
+
+constexpr qint64 nowUs = 1'700'000'000'000'000;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+const QSize canvas(240, 180);
+
+// A drawing with everything that has caught layer caches out: translucent overlaps, dots,
+// arrows, shapes, a long stroke drawn in chunks, a highlighter over others, and bad samples.
+QList<Stroke> busyDrawing() {
+    QList<QPointF> wave;
+    for (int i = 0; i < 120; ++i)
+        wave.append({10 + i * 1.8, 90 + 50 * std::sin(i * 0.2)});
+    QList<QPointF> scribble;
+    for (int i = 0; i < 60; ++i)
+        scribble.append({i % 2 ? 200.0 : 40.0, 30 + i * 2.0});
+    return {
+        strokeOf(DrawingTool::freehand, wave, 7, 0xFF1565C0),
+        strokeOf(DrawingTool::highlighter, scribble, 14, 0xFFFFEB3B, StrokeCap::round),
+        strokeOf(DrawingTool::highlighter, {{20, 20}, {220, 160}, {220, 20}, {20, 160}}, 18, 0xFF4CAF50),
+        strokeOf(DrawingTool::freehand, {{60, 60}}, 16, 0xFFE91E63),
+        strokeOf(DrawingTool::highlighter, {{150, 120}}, 30, 0xFF9C27B0),
+        strokeOf(DrawingTool::arrow, {{30, 150}, {200, 40}}, 5, 0xFF000000),
+        strokeOf(DrawingTool::rectangle, {{50, 40}, {190, 140}}, 3, 0x80FF5722),
+        strokeOf(DrawingTool::circle, {{100, 90}, {160, 90}}, 6, 0xFF009688),
+        strokeOf(DrawingTool::ellipse, {{10, 10}, {230, 170}}, 2, 0xFF795548),
+        strokeOf(DrawingTool::freehand, {{20, 170}, {nan, 3}, {120, 100}, {1e300, 0}, {230, 10}, {200, 30}},
+                 4, 0xFF3F51B5),
+        strokeOf(DrawingTool::line, {{0, 0}, {9e8, 9e8}}, 3, 0xFF607D8B),
+        strokeOf(DrawingTool::eraser, {{5, 5}, {100, 100}}, 9, 0xFF000000),
+    };
+}
+
+QList<Stroke> liveLaser() {
+    return {strokeOf(DrawingTool::laserPointer, {{30, 30}, {120, 60}, {200, 150}}, 12, 0xFFFF0000,
+                     StrokeCap::round, nowUs - 1200'000)};
+}
+
+Stroke inProgress() {
+    QList<QPointF> points;
+    for (int i = 0; i < 40; ++i)
+        points.append({40 + i * 4.0, 120 - i * 2.0 + (i % 3)});
+    return strokeOf(DrawingTool::highlighter, points, 12, 0xFF00BCD4);
+}
+
+DrawingPainter frameOf(QList<Stroke> strokes, quint64 version, qint64 now = nowUs) {
+    return DrawingPainter(std::move(strokes), liveLaser(), inProgress(), version, now);
+}
+
+QImage fresh(const DrawingPainter& frame, qreal dpr = 1, QRgb background = 0) {
+    QImage image = blankImage(canvas * dpr, dpr, background);
+    QPainter painter(&image);
+    frame.paint(painter, QSizeF(canvas));
+    return image;
+}
+
+QImage cached(StrokeLayerCache& cache, const DrawingPainter& frame, qreal dpr = 1, QRgb background = 0) {
+    QImage image = blankImage(canvas * dpr, dpr, background);
+    QPainter painter(&image);
+    cache.paint(painter, frame, canvas, dpr, QRegion(QRect(QPoint(0, 0), canvas)));
+    return image;
+}
+
+// Pixels of `a` whose colour differs from `b`'s by more than one step in some channel.
+int pixelsApartByMoreThanOne(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                     std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1;
+        }
+    }
+    return count;
+}
+
+class StrokeLayerCacheTest : public ::testing::TestWithParam<qreal> {
+protected:
+    // Paints the frame through the cache and afresh; answers how the first paint brought the
+    // layer up to date.
+    //
+    // On the overlay's transparent canvas the two agree to one step. Over an opaque canvas (the
+    // whiteboard) a stack of translucent strokes is rounded in another order - into the layer,
+    // then onto the canvas - and a rare pixel comes out two steps apart.
+    StrokeLayerCache::LastUpdate expectSameAsFresh(const DrawingPainter& frame, const char* step) {
+        const qreal dpr = GetParam();
+        const QImage transparent = cached(cache, frame, dpr);
+        const StrokeLayerCache::LastUpdate update = cache.lastUpdate();
+        EXPECT_LE(maxChannelDifference(transparent, fresh(frame, dpr)), 1) << step;
+        const QImage viaLayer = cached(cache, frame, dpr, 0xFFF5F5F5);
+        const QImage direct = fresh(frame, dpr, 0xFFF5F5F5);
+        EXPECT_LE(maxChannelDifference(viaLayer, direct), 2) << step;
+        EXPECT_LE(pixelsApartByMoreThanOne(viaLayer, direct), direct.width() * direct.height() / 400) << step;
+        return update;
+    }
+
+    StrokeLayerCache cache;
+};
+
+TEST_P(StrokeLayerCacheTest, MatchesPaintingAfreshThroughEveryKindOfChange) {
+    QList<Stroke> strokes = busyDrawing();
+    quint64 version = 1;
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "first frame"),
+              StrokeLayerCache::LastUpdate::rebuilt);
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++, nowUs + 32'000), "nothing finished changed"),
+              StrokeLayerCache::LastUpdate::unchanged);
+
+    strokes.append(strokeOf(DrawingTool::highlighter, {{20, 90}, {220, 95}}, 20, 0xFFFF9800));
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "a stroke finished"),
+              StrokeLayerCache::LastUpdate::appended);
+
+    const Stroke last = strokes.takeLast();
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "undo of the stroke just finished"),
+              StrokeLayerCache::LastUpdate::restored);
+    const Stroke beforeLast = strokes.takeLast();
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "a second undo"),
+              StrokeLayerCache::LastUpdate::patched);
+
+    strokes.append(beforeLast);
+    strokes.append(last);
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "redo twice"),
+              StrokeLayerCache::LastUpdate::appended);
+
+    const Stroke erased = strokes.takeAt(2);
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "a stroke in the middle erased"),
+              StrokeLayerCache::LastUpdate::patched);
+
+    strokes.insert(2, erased);
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "the erase undone"),
+              StrokeLayerCache::LastUpdate::patched);
+
+    // A copy of the same list (another snapshot) is no change.
+    EXPECT_EQ(expectSameAsFresh(frameOf(QList<Stroke>(strokes.begin(), strokes.end()), version++),
+                                "a new snapshot"),
+              StrokeLayerCache::LastUpdate::unchanged);
+
+    expectSameAsFresh(frameOf({}, version++), "clear all");
+    QList<Stroke> many;
+    for (int i = 0; i < 100; ++i)
+        many.append(
+            strokeOf(DrawingTool::freehand, {{i * 2.0, 10.0}, {i * 2.0 + 30, 170.0}}, 3, 0xFF000000 | i));
+    expectSameAsFresh(frameOf(many, version++), "clear all undone");
+    many.remove(10, 80);
+    EXPECT_EQ(expectSameAsFresh(frameOf(many, version++), "a large change"),
+              StrokeLayerCache::LastUpdate::rebuilt);
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelRatios, StrokeLayerCacheTest, ::testing::Values(1.0, 2.0, 1.25));
+
+TEST(StrokeLayerCache, DrawsOnlyInsideTheExposedRegion) {
+    StrokeLayerCache cache;
+    const DrawingPainter frame = frameOf(busyDrawing(), 1);
+    const QRegion exposed = QRegion(20, 20, 60, 40) + QRegion(150, 100, 50, 50);
+    QImage image = blankImage(canvas);
+    {
+        QPainter painter(&image);
+        cache.paint(painter, frame, canvas, 1, exposed);
+    }
+    QImage expected = fresh(frame);
+    {
+        QPainter painter(&expected);
+        painter.setClipRegion(QRegion(QRect(QPoint(0, 0), canvas)) - exposed);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(expected.rect(), Qt::transparent);
+    }
+    EXPECT_LE(maxChannelDifference(image, expected), 1);
+    EXPECT_TRUE(exposed.boundingRect().contains(inkedRect(image)));
+}
+
+TEST(StrokeLayerCache, RebuildsForANewSizeOrPixelRatio) {
+    StrokeLayerCache cache;
+    const QList<Stroke> strokes = busyDrawing();
+    cache.update(strokes, canvas, 1, nowUs);
+    EXPECT_EQ(cache.layer().size(), canvas);
+    cache.update(strokes, canvas, 1, nowUs);
+    EXPECT_EQ(cache.lastUpdate(), StrokeLayerCache::LastUpdate::unchanged);
+    cache.update(strokes, canvas, 2, nowUs);
+    EXPECT_EQ(cache.lastUpdate(), StrokeLayerCache::LastUpdate::rebuilt);
+    EXPECT_EQ(cache.layer().size(), canvas * 2);
+    cache.update(strokes, QSize(100, 50), 2, nowUs);
+    EXPECT_EQ(cache.layer().size(), QSize(200, 100));
+    cache.clear();
+    EXPECT_TRUE(cache.layer().isNull());
+}
+
+// Only an edited content file can put a laser stroke among the finished ones; it must fade there
+// as it would painted afresh, not stay frozen in the layer.
+TEST(StrokeLayerCache, AFinishedLaserStrokeKeepsFading) {
+    StrokeLayerCache cache;
+    const QList<Stroke> strokes = {strokeOf(DrawingTool::laserPointer, {{20, 90}, {120, 90}, {220, 90}}, 20,
+                                            0xFFFF0000, StrokeCap::round, nowUs)};
+    for (qint64 ms : {0, 500, 1400, 1600, 5000}) {
+        const DrawingPainter frame(strokes, {}, std::nullopt, static_cast<quint64>(ms) + 1,
+                                   nowUs + ms * 1000);
+        EXPECT_LE(maxChannelDifference(cached(cache, frame), fresh(frame)), 1) << ms;
+    }
+    EXPECT_EQ(inkedRect(cached(cache, DrawingPainter(strokes, {}, std::nullopt, 9, nowUs + 9'000'000))),
+              QRect());
+    EXPECT_EQ(cache.lastUpdate(), StrokeLayerCache::LastUpdate::unchanged);
+}
+
+} // namespace
