@@ -158,8 +158,8 @@ TEST_F(InteractiveTextWidgetTest, ARealDoubleClickEdits) {
     place(element({100, 50}));
     const QPointF at(20, 20);
     const QPointF global = widget->mapToGlobal(at);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
         const Qt::MouseButtons held =
             type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
         QMouseEvent event(type, at, global, Qt::LeftButton, held, {});
