@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
         break;
     }
 
-    // A picture needs no display: without a choice of platform, draw off screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A picture needs no display, and a platform named for the session (xcb, wayland) would
+    // abort the tool where there is none (over ssh, from cron): always draw off screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt takes its own options (-platform, -reverse, ...) out of the arguments it is handed; it
     // gets only the program's name, so every argument keeps the meaning parsed above.
     int qtArgc = 1;

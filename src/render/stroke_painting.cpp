@@ -38,6 +38,24 @@ bool isDrawnShapeOrPen(DrawingTool tool) {
     }
 }
 
+// Tools whose strokes never show, whatever their points: the privacy region draws itself, and
+// text, cursor and magnifier leave no ink.
+bool neverDraws(DrawingTool tool) {
+    return tool == DrawingTool::blur || tool == DrawingTool::text || tool == DrawingTool::cursor ||
+           tool == DrawingTool::magnifier;
+}
+
+// Whether a stroke of this tool shows at all: a single point is a dot for any tool that can
+// draw; longer strokes only for the pens and shapes.
+bool showsStroke(const Stroke& stroke) {
+    const DrawingTool tool = stroke.tool();
+    if (tool == DrawingTool::laserPointer)
+        return true;
+    if (neverDraws(tool))
+        return false;
+    return stroke.points().size() == 1 || isDrawnShapeOrPen(tool);
+}
+
 // How far the brush reaches from the centre line: a square cap's corner lies w/2 * sqrt(2) out,
 // and one more pixel covers the anti-aliased edge.
 double reachOf(double width) {
@@ -363,7 +381,7 @@ void drawStroke(QPainter& painter, const Stroke& stroke, qint64 nowUs) {
     if (points.isEmpty())
         return;
     const bool laser = stroke.tool() == DrawingTool::laserPointer;
-    if (!laser && !isDrawnShapeOrPen(stroke.tool()))
+    if (!showsStroke(stroke))
         return;
     const std::optional<double> width = drawableWidth(stroke.strokeWidth());
     if (!width)
@@ -413,7 +431,7 @@ void drawStroke(QPainter& painter, const Stroke& stroke, qint64 nowUs) {
 QRectF strokePaintBounds(const Stroke& stroke) {
     const QList<DrawingPoint>& points = stroke.points();
     const bool laser = stroke.tool() == DrawingTool::laserPointer;
-    if (points.isEmpty() || (!laser && !isDrawnShapeOrPen(stroke.tool())))
+    if (points.isEmpty() || !showsStroke(stroke))
         return {};
     const std::optional<double> width = drawableWidth(stroke.strokeWidth());
     if (!width)

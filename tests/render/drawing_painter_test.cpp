@@ -166,13 +166,18 @@ TEST(DrawStroke, AnArrowHasAFilledHeadAtTheLastPoint) {
 }
 
 TEST(DrawStroke, ToolsThatDoNotDrawAndStrokesWithoutPoints) {
-    for (DrawingTool tool : {DrawingTool::blur, DrawingTool::text, DrawingTool::cursor,
-                             DrawingTool::magnifier, DrawingTool::eraser}) {
+    for (DrawingTool tool :
+         {DrawingTool::blur, DrawingTool::text, DrawingTool::cursor, DrawingTool::magnifier}) {
         for (const QList<QPointF>& points :
              {QList<QPointF>{{50, 50}}, QList<QPointF>{{10, 10}, {90, 60}, {150, 20}}})
             EXPECT_EQ(inkedRect(renderedStroke(strokeOf(tool, points, 10))), QRect())
                 << drawingToolName(tool).toStdString();
     }
+    // Any other tool leaves its dot for a single point, but only pens and shapes draw lines.
+    EXPECT_EQ(inkedRect(renderedStroke(strokeOf(DrawingTool::eraser, {{10, 10}, {90, 60}, {150, 20}}, 10))),
+              QRect());
+    EXPECT_EQ(inkedRect(renderedStroke(strokeOf(DrawingTool::eraser, {{50, 50}}, 10))),
+              QRect(45, 45, 10, 10));
     for (DrawingTool tool : {DrawingTool::freehand, DrawingTool::laserPointer, DrawingTool::arrow})
         EXPECT_EQ(inkedRect(renderedStroke(strokeOf(tool, {}, 10))), QRect());
 }

@@ -292,13 +292,19 @@ TEST_F(InkvaleRenderTest, FileNamesAreTakenLiterally) {
 }
 
 // Without a platform chosen (and no display at all) it draws off screen.
-TEST_F(InkvaleRenderTest, RunsWithoutADisplay) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    const ToolRun run = runTool({content(), QStringLiteral("-o"), output()}, env);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(QImage(output()).size(), QSize(1920, 1080));
+TEST_F(InkvaleRenderTest, RunsWithoutADisplayWhateverPlatformTheSessionNames) {
+    for (const char* platform : {"", "xcb", "wayland"}) {
+        SCOPED_TRACE(platform);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        if (*platform)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+        QFile::remove(output());
+        const ToolRun run = runTool({content(), QStringLiteral("-o"), output()}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QImage(output()).size(), QSize(1920, 1080));
+    }
 }
 
 } // namespace
