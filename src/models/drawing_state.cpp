@@ -23,9 +23,6 @@ namespace inkvale {
 
 namespace {
 
-constexpr double minFontSize = 16.0;
-constexpr double maxFontSize = 72.0;
-constexpr double fontPerWidth = 4.0;
 constexpr double minRegionSide = 5.0;
 
 double clampWidth(double w) {
@@ -36,7 +33,7 @@ double clampWidth(double w) {
 }
 
 double fontSizeForWidth(double w) {
-    return std::clamp(w * fontPerWidth, minFontSize, maxFontSize);
+    return std::clamp(w * textFontSizePerWidth, minTextFontSize, maxTextFontSize);
 }
 
 // The five shape tools share one width, kept under line.

@@ -59,6 +59,12 @@ private:
     std::shared_ptr<const Data> d;
 };
 
+// Text is sized from the stroke width: four times it, kept within 16 to 72 pixels (the entry box
+// shows the same range).
+inline constexpr double textFontSizePerWidth = 4.0;
+inline constexpr double minTextFontSize = 16.0;
+inline constexpr double maxTextFontSize = 72.0;
+
 // Ids of new elements: the creation time in milliseconds, as decimal text.
 QString newElementId(qint64 nowUs);
 

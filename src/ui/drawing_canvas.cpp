@@ -25,10 +25,6 @@ PointerDeviceKind deviceOf(const QPointerEvent* event) {
     return {device->type(), device->pointerType()};
 }
 
-// The text entry box shows text four times the stroke width; the toolbar's width slider thus
-// sizes text too.
-constexpr double fontSizePerStrokeWidth = 4.0;
-
 } // namespace
 
 DrawingCanvas::DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settings, QWidget* parent,
@@ -376,7 +372,7 @@ void DrawingCanvas::updateTextInputDialog() {
     }
     const TextInputConfig config{m_textInputPosition,
                                  QColor::fromRgba(m_drawing.currentColor()),
-                                 m_drawing.currentStrokeWidth() * fontSizePerStrokeWidth,
+                                 m_drawing.currentStrokeWidth() * textFontSizePerWidth,
                                  m_drawing.currentTool(),
                                  m_textInputInitialText,
                                  m_editingTextId};
@@ -440,7 +436,7 @@ void DrawingCanvas::selectTextElement(const QString& id) {
     // entry each), which is how a selected text is recoloured from the toolbar.
     m_drawing.setSelectedTextElement(id);
     m_drawing.setColor(element->color());
-    m_drawing.setStrokeWidth(element->fontSize() / fontSizePerStrokeWidth);
+    m_drawing.setStrokeWidth(element->fontSize() / textFontSizePerWidth);
 }
 
 std::optional<TextElement> DrawingCanvas::findTextElement(const QString& id) const {

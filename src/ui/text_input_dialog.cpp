@@ -1,5 +1,6 @@
 #include "ui/text_input_dialog.h"
 
+#include "models/text_element.h"
 #include "render/gaussian_blur.h"
 #include "render/text_drawing.h"
 
@@ -19,8 +20,6 @@ namespace inkvale {
 
 namespace {
 
-constexpr double minFontSize = 16;
-constexpr double maxFontSize = 72;
 constexpr double lineHeight = 1.2;
 
 constexpr double caretWidth = 3;
@@ -158,7 +157,7 @@ void TextInputDialog::focusAfterFrame() {
 
 double TextInputDialog::effectiveFontSize() const {
     const double size = m_config.fontSize;
-    return std::isnan(size) ? size : std::clamp(size, minFontSize, maxFontSize);
+    return std::isnan(size) ? size : std::clamp(size, minTextFontSize, maxTextFontSize);
 }
 
 double TextInputDialog::caretOpacity() const {
