@@ -57,11 +57,9 @@ void repaint(StrokeLayerCache& cache, QImage& canvas, const DrawingPainter& fram
     cache.paint(painter, frame, screen, 1, QRegion(QRect(QPoint(0, 0), screen)));
 }
 
-// One repaint through the cache with range(0) finished strokes of 100 samples and a stroke in
-// progress; the layer is already built, as it is after the first frame.
-void BM_RepaintWhileDrawing(benchmark::State& st) {
-    const DrawingPainter frame(bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke), {},
-                               strokeInProgress(), 1, nowUs);
+// Steady-state repaints of one frame: the layer is built by a first repaint, as it is after the
+// first frame on screen.
+void measureRepaints(benchmark::State& st, const DrawingPainter& frame) {
     StrokeLayerCache cache;
     QImage canvas = blankCanvas();
     repaint(cache, canvas, frame);
@@ -69,6 +67,14 @@ void BM_RepaintWhileDrawing(benchmark::State& st) {
         repaint(cache, canvas, frame);
         benchmark::DoNotOptimize(canvas.constBits());
     }
+}
+
+// One repaint through the cache with range(0) finished strokes of 100 samples and a stroke in
+// progress; the layer is already built, as it is after the first frame.
+void BM_RepaintWhileDrawing(benchmark::State& st) {
+    const DrawingPainter frame(bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke), {},
+                               strokeInProgress(), 1, nowUs);
+    measureRepaints(st, frame);
     st.counters["strokes"] = static_cast<double>(st.range(0));
 }
 BENCHMARK(BM_RepaintWhileDrawing)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -121,13 +127,7 @@ BENCHMARK(BM_RepaintWhileDrawingUncached)->Arg(0)->Arg(10000)->Unit(benchmark::k
 void BM_RepaintDuringLaserFade(benchmark::State& st) {
     const DrawingPainter frame(bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke),
                                {laserScribble()}, std::nullopt, 1, nowUs);
-    StrokeLayerCache cache;
-    QImage canvas = blankCanvas();
-    repaint(cache, canvas, frame);
-    for (auto _ : st) {
-        repaint(cache, canvas, frame);
-        benchmark::DoNotOptimize(canvas.constBits());
-    }
+    measureRepaints(st, frame);
 }
 BENCHMARK(BM_RepaintDuringLaserFade)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
