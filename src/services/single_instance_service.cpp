@@ -1,0 +1,177 @@
+#include "services/single_instance_service.h"
+
+#include "base/log.h"
+#include "platform/posix/exclusive_file_lock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <qcoro/qcoroabstractsocket.h>
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
+#include <memory>
+#include <utility>
+
+namespace inkvale {
+
+namespace {
+
+constexpr QByteArrayView focusMessage = "focus";
+// A local connection is accepted or refused at once; these only bound a peer that hangs.
+constexpr std::chrono::milliseconds connectTimeout{3000};
+constexpr std::chrono::milliseconds writeTimeout{3000};
+
+struct State {
+    std::unique_ptr<ExclusiveFileLock> lock;
+    QPointer<QTcpServer> server;
+    SingleInstanceService::FocusAction action;
+    QString lockPathForTesting;
+    quint16 port = SingleInstanceService::focusPort;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+bool isSpace(char byte) {
+    return QChar::fromLatin1(byte).isSpace();
+}
+
+// The chunk read as characters of one byte each, trimmed, is exactly the focus message.
+bool isFocusRequest(QByteArrayView chunk) {
+    while (!chunk.isEmpty() && isSpace(chunk.front()))
+        chunk = chunk.sliced(1);
+    while (!chunk.isEmpty() && isSpace(chunk.back()))
+        chunk.chop(1);
+    return chunk == focusMessage;
+}
+
+// Takes the action by value: stopping the server or replacing the action while it runs must
+// not destroy the function being run.
+QCoro::Task<> runFocusAction(SingleInstanceService::FocusAction action) {
+    try {
+        co_await action();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Error handling focus request: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        logLine(QStringLiteral("Error handling focus request: unknown error"));
+    }
+}
+
+// Waits for the connection or its failure, whichever comes first. (Awaiting only "connected"
+// would sit out the whole timeout when nobody listens, and a second start would hang that long.)
+QCoro::Task<bool> connectToFocusPort(QTcpSocket& socket, quint16 port) {
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    const QDeadlineTimer deadline(connectTimeout);
+    while (socket.state() == QAbstractSocket::HostLookupState ||
+           socket.state() == QAbstractSocket::ConnectingState) {
+        const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged,
+                                            std::chrono::milliseconds(deadline.remainingTime()));
+        if (!changed)
+            co_return false;
+    }
+    co_return socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void serve(QTcpSocket* socket) {
+    // Each chunk is judged on its own and nothing is kept between chunks, so a peer that
+    // streams without end or never closes costs one chunk of memory at a time.
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        const QByteArray chunk = socket->readAll();
+        if (isFocusRequest(chunk) && state().action)
+            runFocusAction(state().action);
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
+} // namespace
+
+QString SingleInstanceService::lockFilePath() {
+    if (!state().lockPathForTesting.isEmpty())
+        return state().lockPathForTesting;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/inkvale.instance.lock");
+}
+
+void SingleInstanceService::setEndpointForTesting(QString lockPath, quint16 port) {
+    state().lockPathForTesting = std::move(lockPath);
+    state().port = port;
+}
+
+QCoro::Task<bool> SingleInstanceService::acquireLock() {
+    auto& s = state();
+    if (s.lock)
+        co_return true;
+    try {
+        s.lock = ExclusiveFileLock::acquire(lockFilePath());
+        co_return true;
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Another Inkvale instance is already running: ") +
+                QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<> SingleInstanceService::releaseLock() {
+    stopFocusServer();
+    if (auto lock = std::exchange(state().lock, nullptr))
+        lock->release();
+    co_return;
+}
+
+QCoro::Task<> SingleInstanceService::startFocusServer(FocusAction action) {
+    auto& s = state();
+    s.action = std::move(action);
+    if (s.server)
+        co_return;
+    // Parented to the application so that it goes with it; its connections are its children.
+    auto* server = new QTcpServer(QCoreApplication::instance());
+    QObject::connect(server, &QTcpServer::newConnection, server, [server] {
+        while (QTcpSocket* socket = server->nextPendingConnection())
+            serve(socket);
+    });
+    if (!server->listen(QHostAddress(QHostAddress::LocalHost), s.port)) {
+        logLine(QStringLiteral("Could not start focus server: ") + server->errorString());
+        delete server;
+        co_return;
+    }
+    s.server = server;
+}
+
+void SingleInstanceService::stopFocusServer() {
+    auto& s = state();
+    const QPointer<QTcpServer> server = std::exchange(s.server, nullptr);
+    s.action = nullptr;
+    if (server) {
+        server->close();
+        // Later, not now: we may be inside one of its connections' handlers.
+        server->deleteLater();
+    }
+}
+
+QCoro::Task<> SingleInstanceService::requestExistingInstanceFocus() {
+    const quint16 port = state().port;
+    try {
+        QTcpSocket socket;
+        if (co_await connectToFocusPort(socket, port)) {
+            if (socket.write(focusMessage.data(), focusMessage.size()) == focusMessage.size())
+                co_await qCoro(socket).waitForBytesWritten(writeTimeout);
+        }
+        socket.close();
+    } catch (...) {
+        // Nobody to ask, or the request failed on the way: the caller exits all the same.
+    }
+}
+
+} // namespace inkvale
