@@ -1,0 +1,518 @@
+#include "services/websocket_bridge_service.h"
+
+#include "base/json_read.h"
+#include "base/json_writer.h"
+#include "base/log.h"
+#include "services/bridge_message.h"
+#include "services/bridge_request.h"
+#include "services/http_request_head.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace inkvale {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the bridge reports in its greeting; nothing in the program changes these.
+constexpr auto greetingTool = u"freehand";
+constexpr qint64 greetingColor = 0xffff0000; // opaque red
+constexpr double greetingStrokeWidth = 3.0;
+
+// Qt closes a connection itself 3 s after its close frame when the peer never answers; this
+// only guards against a connection that somehow outlives that.
+constexpr auto clientCloseWait = 4s;
+
+const QString headTimerName = QStringLiteral("inkvaleRequestHeadTimer");
+
+void bridgeLog(const QString& text) {
+    logLine(QStringLiteral("[WebSocketBridge] ") + text);
+}
+
+constexpr QByteArrayView corsHeaders = "Access-Control-Allow-Origin: *\r\n"
+                                       "Access-Control-Allow-Methods: GET, OPTIONS\r\n"
+                                       "Access-Control-Allow-Headers: Content-Type, Authorization\r\n";
+
+// Every plain answer closes its connection.
+QByteArray httpResponse(QByteArrayView status, QByteArrayView headers, QByteArrayView body,
+                        qsizetype contentLength) {
+    QByteArray out;
+    out.append("HTTP/1.1 ").append(status).append("\r\n");
+    out.append(headers);
+    out.append("Content-Length: ").append(QByteArray::number(contentLength)).append("\r\n");
+    out.append("Connection: close\r\n\r\n");
+    out.append(body);
+    return out;
+}
+
+QByteArray greeting(bool browserDrawMode) {
+    JsonWriter w;
+    w.beginObject();
+    w.key(u"type");
+    w.value(QStringView(u"init"));
+    w.key(u"browserDrawMode");
+    w.value(browserDrawMode);
+    w.key(u"tool");
+    w.value(QStringView(greetingTool));
+    w.key(u"color");
+    w.value(greetingColor);
+    w.key(u"strokeWidth");
+    w.value(greetingStrokeWidth);
+    w.endObject();
+    return w.take();
+}
+
+QByteArray pong() {
+    JsonWriter w;
+    w.beginObject();
+    w.key(u"type");
+    w.value(QStringView(u"pong"));
+    w.endObject();
+    return w.take();
+}
+
+// Close codes that report a broken conversation rather than a goodbye. Qt closes with these when
+// a client breaks the protocol (a frame or message over the limit, bad UTF-8, ...); a peer that
+// closes with one of them reports a failure too.
+bool isFailureCloseCode(QWebSocketProtocol::CloseCode code) {
+    switch (code) {
+    case QWebSocketProtocol::CloseCodeProtocolError:
+    case QWebSocketProtocol::CloseCodeDatatypeNotSupported:
+    case QWebSocketProtocol::CloseCodeWrongDatatype:
+    case QWebSocketProtocol::CloseCodePolicyViolated:
+    case QWebSocketProtocol::CloseCodeTooMuchData:
+    case QWebSocketProtocol::CloseCodeMissingExtension:
+    case QWebSocketProtocol::CloseCodeBadOperation:
+    case QWebSocketProtocol::CloseCodeTlsHandshakeFailed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Resumes once the connection has ended or is gone, or after the limit, whichever comes first.
+// (Waiting on the socket's own signal would never resume if the socket were deleted.)
+QCoro::Task<> closedOrGone(QWebSocket* client, std::chrono::milliseconds limit) {
+    if (client->state() == QAbstractSocket::UnconnectedState)
+        co_return;
+    QTimer latch;
+    latch.setSingleShot(true);
+    const auto release = [&latch] { latch.start(0); };
+    QObject::connect(client, &QWebSocket::disconnected, &latch, release);
+    QObject::connect(client, &QObject::destroyed, &latch, release);
+    latch.start(limit);
+    co_await qCoro(&latch).waitForTimeout();
+}
+
+} // namespace
+
+WebSocketBridgeService::WebSocketBridgeService(quint16 port, QObject* parent)
+    : QObject(parent), m_port(port) {}
+
+WebSocketBridgeService::~WebSocketBridgeService() {
+    // Sockets announce their end while they are destroyed; none of that may reach this half-gone
+    // object, so every connection is cut before the children go.
+    for (QWebSocket* client : std::exchange(m_clients, {})) {
+        client->disconnect(this);
+        delete client;
+    }
+    closeServer();
+}
+
+void WebSocketBridgeService::setCallbacks(BridgeCallbacks callbacks) {
+    m_callbacks = std::move(callbacks);
+}
+
+QCoro::Task<> WebSocketBridgeService::start() {
+    if (m_isRunning || m_starting)
+        co_return;
+    m_starting = true;
+    auto* server = new QTcpServer(this);
+    if (!server->listen(QHostAddress::LocalHost, m_port)) {
+        const QString error = server->errorString();
+        delete server;
+        m_starting = false;
+        bridgeLog(QStringLiteral("Failed to start server: ") + error);
+        m_isRunning = false;
+        emit changed();
+        co_return;
+    }
+    m_server = server;
+    connect(m_server, &QTcpServer::newConnection, this, &WebSocketBridgeService::onNewConnection);
+    connect(m_server, &QTcpServer::acceptError, this,
+            [this] { bridgeLog(QStringLiteral("Server error: ") + m_server->errorString()); });
+
+    m_handshakes = new QWebSocketServer(QStringLiteral("Inkvale"), QWebSocketServer::NonSecureMode, this);
+    connect(m_handshakes, &QWebSocketServer::newConnection, this, &WebSocketBridgeService::onHandshakesDone);
+    connect(m_handshakes, &QWebSocketServer::serverError, this,
+            [this] { m_lastHandshakeError = m_handshakes->errorString(); });
+
+    m_starting = false;
+    m_isRunning = true;
+    emit changed();
+    bridgeLog(QStringLiteral("Server started on ws://127.0.0.1:%1").arg(m_server->serverPort()));
+}
+
+QCoro::Task<> WebSocketBridgeService::stop() {
+    if (!m_server || m_stopping)
+        co_return;
+    m_stopping = true;
+    QPointer<WebSocketBridgeService> self(this);
+
+    // Each connection leaves the set through its own end-of-connection handling, which writes
+    // its "disconnected" line.
+    const std::vector<QPointer<QWebSocket>> clients(m_clients.begin(), m_clients.end());
+    for (const QPointer<QWebSocket>& client : clients) {
+        if (!client || !isClient(client))
+            continue;
+        client->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Inkvale stopped the bridge"));
+        co_await closedOrGone(client, clientCloseWait);
+        if (!self)
+            co_return;
+    }
+
+    // Whatever did not end in time, or slipped in meanwhile, goes without a word.
+    for (QWebSocket* client : std::exchange(m_clients, {})) {
+        client->disconnect(this);
+        client->abort();
+        client->deleteLater();
+    }
+    closeServer();
+    m_stopping = false;
+    m_isRunning = false;
+    emit changed();
+    bridgeLog(QStringLiteral("Server stopped"));
+}
+
+void WebSocketBridgeService::dispose() {
+    // Listeners go first: stop() may finish at once, and nobody is to hear of it.
+    disconnect(this, &WebSocketBridgeService::changed, nullptr, nullptr);
+    // The task finishes on its own.
+    (void)stop();
+}
+
+void WebSocketBridgeService::closeServer() {
+    m_handshaking.clear();
+    m_lastHandshakeError.clear();
+    if (m_handshakes) {
+        m_handshakes->disconnect(this);
+        m_handshakes->deleteLater();
+        m_handshakes = nullptr;
+    }
+    if (m_server) {
+        m_server->disconnect(this);
+        m_server->close();
+        // Requests still being read or answered, and handshakes in progress, are cut off.
+        for (QTcpSocket* socket : m_server->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+            socket->disconnect(this);
+            socket->abort();
+        }
+        // Later, because this may run inside a signal of one of its sockets.
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+}
+
+// --- HTTP ---
+
+void WebSocketBridgeService::onNewConnection() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (m_stopping) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // The socket never buffers more than a head may be long, so a client that sends without
+        // end costs no more than that.
+        socket->setReadBufferSize(m_limits.maxRequestHeadBytes);
+        auto* timer = new QTimer(socket);
+        timer->setObjectName(headTimerName);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, socket] { dropPending(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequestHead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropPending(socket); });
+        timer->start(m_limits.requestHeadTimeout);
+        if (socket->bytesAvailable() > 0)
+            readRequestHead(socket);
+    }
+}
+
+void WebSocketBridgeService::readRequestHead(QTcpSocket* socket) {
+    // Peek only: an upgrade is handed over with its head still unread.
+    const QByteArray buffered = socket->peek(m_limits.maxRequestHeadBytes);
+    const qsizetype end = buffered.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (buffered.size() >= m_limits.maxRequestHeadBytes)
+            dropPending(socket);
+        return;
+    }
+    const std::optional<HttpRequestHead> head = parseHttpRequestHead(QByteArrayView(buffered).first(end));
+    if (!head) {
+        dropPending(socket);
+        return;
+    }
+    const BridgeRouting routing = routeBridgeRequest(*head);
+    switch (routing.route) {
+    case BridgeRoute::Preflight:
+        answerAndClose(socket, httpResponse("200 OK", corsHeaders, {}, 0));
+        break;
+    case BridgeRoute::ForbiddenOrigin:
+        answerAndClose(socket, httpResponse("403 Forbidden", {}, {}, 0));
+        break;
+    case BridgeRoute::FailedUpgrade:
+        bridgeLog(QStringLiteral("Upgrade failed: ") + routing.problem);
+        answerAndClose(socket, httpResponse("400 Bad Request", {}, {}, 0));
+        break;
+    case BridgeRoute::Upgrade:
+        handOver(socket, end + 4);
+        break;
+    case BridgeRoute::Status:
+        answerAndClose(socket, statusResponse(head->method != "HEAD"));
+        break;
+    }
+}
+
+QByteArray WebSocketBridgeService::statusResponse(bool withBody) const {
+    JsonWriter w;
+    w.beginObject();
+    w.key(u"status");
+    w.value(QStringView(u"ok"));
+    w.key(u"app");
+    w.value(QStringView(u"Inkvale"));
+    w.key(u"browserDrawMode");
+    w.value(m_browserDrawMode);
+    w.key(u"connectedClients");
+    w.value(static_cast<qint64>(connectedClients()));
+    w.endObject();
+    const QByteArray body = w.take();
+    QByteArray headers(corsHeaders.toByteArray());
+    headers.append("Content-Type: application/json; charset=utf-8\r\n");
+    return httpResponse("200 OK", headers, withBody ? QByteArrayView(body) : QByteArrayView(), body.size());
+}
+
+void WebSocketBridgeService::leavePending(QTcpSocket* socket) {
+    socket->disconnect(this);
+    delete socket->findChild<QTimer*>(headTimerName, Qt::FindDirectChildrenOnly);
+}
+
+void WebSocketBridgeService::dropPending(QTcpSocket* socket) {
+    leavePending(socket);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void WebSocketBridgeService::answerAndClose(QTcpSocket* socket, const QByteArray& response) {
+    leavePending(socket);
+    socket->setReadBufferSize(0);
+    socket->readAll(); // the rest of the request (a body) is not wanted
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // A client that never takes the answer cannot keep the connection.
+    QTimer::singleShot(m_limits.requestHeadTimeout, socket, [socket] { socket->abort(); });
+    socket->write(response);
+    socket->disconnectFromHost();
+}
+
+void WebSocketBridgeService::handOver(QTcpSocket* socket, qsizetype headSize) {
+    leavePending(socket);
+    // A client must wait for the handshake's answer before it sends frames. Bytes already here
+    // would be read by the new connection before its size limits are set, so they are refused.
+    if (socket->bytesAvailable() > headSize) {
+        bridgeLog(QStringLiteral("Upgrade failed: data arrived before the handshake was answered"));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // Nothing more is read until acceptClient() has set the limits.
+    socket->setReadBufferSize(headSize);
+    m_handshaking.append(socket);
+    connect(socket, &QTcpSocket::aboutToClose, this, [this, socket] { onHandshakeSocketClosing(socket); });
+    m_handshakes->handleConnection(socket);
+}
+
+void WebSocketBridgeService::onHandshakeSocketClosing(QTcpSocket* socket) {
+    // The WebSocket server closes a socket whose handshake it refuses.
+    if (!m_handshaking.removeOne(socket))
+        return;
+    const QString error = std::exchange(m_lastHandshakeError, {});
+    bridgeLog(QStringLiteral("Upgrade failed: ") +
+              (error.isEmpty() ? QStringLiteral("the WebSocket handshake was refused") : error));
+}
+
+void WebSocketBridgeService::onHandshakesDone() {
+    while (QWebSocket* client = m_handshakes->nextPendingConnection()) {
+        // Find the socket it came from: every peer is on this machine, so address and port
+        // single it out.
+        for (qsizetype i = 0; i < m_handshaking.size(); ++i) {
+            QTcpSocket* socket = m_handshaking[i];
+            if (socket && socket->peerPort() == client->peerPort() &&
+                socket->peerAddress() == client->peerAddress()) {
+                disconnect(socket, &QTcpSocket::aboutToClose, this, nullptr);
+                m_handshaking.removeAt(i);
+                break;
+            }
+        }
+        if (m_stopping) {
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        acceptClient(client);
+    }
+}
+
+// --- WebSocket clients ---
+
+void WebSocketBridgeService::acceptClient(QWebSocket* client) {
+    client->setParent(this);
+    client->setMaxAllowedIncomingFrameSize(m_limits.maxMessageBytes);
+    client->setMaxAllowedIncomingMessageSize(m_limits.maxMessageBytes);
+    client->setReadBufferSize(0);
+    m_clients.push_back(client);
+
+    connect(client, &QWebSocket::textMessageReceived, this,
+            [this, client](const QString& text) { handleMessage(client, text); });
+    connect(client, &QWebSocket::binaryMessageReceived, this, [this, client](const QByteArray&) {
+        if (isClient(client))
+            bridgeLog(QStringLiteral("Message parse error: binary messages are not accepted"));
+    });
+    connect(client, &QWebSocket::aboutToClose, this, [this, client] { onClientClosing(client); });
+    connect(client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, client](QAbstractSocket::SocketError error) { onClientError(client, error); });
+    connect(client, &QWebSocket::disconnected, this, [this, client] { onClientDisconnected(client); });
+
+    emit changed();
+    bridgeLog(QStringLiteral("Extension connected. Total: %1").arg(connectedClients()));
+    send(client, greeting(m_browserDrawMode));
+}
+
+bool WebSocketBridgeService::isClient(const QWebSocket* client) const {
+    return std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end();
+}
+
+bool WebSocketBridgeService::removeClient(QWebSocket* client) {
+    const auto it = std::find(m_clients.begin(), m_clients.end(), client);
+    if (it == m_clients.end())
+        return false;
+    m_clients.erase(it);
+    return true;
+}
+
+void WebSocketBridgeService::dropClientForError(QWebSocket* client, const QString& error) {
+    if (!removeClient(client))
+        return;
+    bridgeLog(QStringLiteral("Client error: ") + error);
+    emit changed();
+    // Cut it off on the next turn rather than waiting for its side of the close: it may keep
+    // sending. (Not now: Qt is still inside the call that reported the error.)
+    QMetaObject::invokeMethod(
+        client, [client] { client->abort(); }, Qt::QueuedConnection);
+}
+
+void WebSocketBridgeService::onClientClosing(QWebSocket* client) {
+    if (isFailureCloseCode(client->closeCode())) {
+        const QString reason = client->closeReason();
+        dropClientForError(client, reason.isEmpty()
+                                       ? QStringLiteral("closed with code %1").arg(int(client->closeCode()))
+                                       : reason);
+    }
+}
+
+void WebSocketBridgeService::onClientError(QWebSocket* client, QAbstractSocket::SocketError error) {
+    // The peer hanging up is how a connection normally ends; "disconnected" reports it.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    dropClientForError(client, client->errorString());
+}
+
+void WebSocketBridgeService::onClientDisconnected(QWebSocket* client) {
+    if (removeClient(client)) {
+        emit changed();
+        bridgeLog(QStringLiteral("Extension disconnected. Total: %1").arg(connectedClients()));
+    }
+    client->deleteLater();
+}
+
+void WebSocketBridgeService::send(QWebSocket* client, const QByteArray& json) {
+    const qint64 written = client->sendTextMessage(QString::fromUtf8(json));
+    if (written == json.size())
+        return;
+    bridgeLog(QStringLiteral("Send error: ") + (client->state() != QAbstractSocket::ConnectedState
+                                                    ? QStringLiteral("the connection is not open")
+                                                    : client->errorString()));
+}
+
+void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& text) {
+    if (!isClient(client))
+        return;
+    BridgeMessage message;
+    try {
+        message = decodeBridgeMessage(text);
+    } catch (const JsonReadError& e) {
+        bridgeLog(QStringLiteral("Message parse error: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    // Copies: a callback may replace the callbacks while it runs.
+    const BridgeCallbacks callbacks = m_callbacks;
+    switch (message.type) {
+    case BridgeMessageType::Ping:
+        send(client, pong());
+        break;
+    case BridgeMessageType::PageInfo:
+        bridgeLog(QStringLiteral("Page info: ") + message.pageUrl + QStringLiteral(" scroll: ") +
+                  message.pageScroll);
+        break;
+    case BridgeMessageType::BrowserFocus:
+        bridgeLog(QStringLiteral("browserFocus: ") +
+                  (message.focused ? QStringLiteral("true") : QStringLiteral("false")));
+        break;
+    case BridgeMessageType::ExtensionReady:
+        bridgeLog(QStringLiteral("Extension reports ready"));
+        break;
+    case BridgeMessageType::ToolChange:
+        bridgeLog(QStringLiteral("Tool changed from extension: ") + message.tool);
+        if (callbacks.onToolChange)
+            callbacks.onToolChange(message.tool);
+        break;
+    case BridgeMessageType::ColorChange:
+        bridgeLog(QStringLiteral("Color changed from extension: %1").arg(message.color));
+        if (callbacks.onColorChange)
+            callbacks.onColorChange(message.color);
+        break;
+    case BridgeMessageType::Undo:
+        bridgeLog(QStringLiteral("Undo from extension"));
+        if (callbacks.onUndo)
+            callbacks.onUndo();
+        break;
+    case BridgeMessageType::Redo:
+        bridgeLog(QStringLiteral("Redo from extension"));
+        if (callbacks.onRedo)
+            callbacks.onRedo();
+        break;
+    case BridgeMessageType::Clear:
+        bridgeLog(QStringLiteral("Clear from extension"));
+        if (callbacks.onClear)
+            callbacks.onClear();
+        break;
+    case BridgeMessageType::OpenSettings:
+        bridgeLog(QStringLiteral("Open settings from extension"));
+        if (callbacks.onOpenSettings)
+            callbacks.onOpenSettings();
+        break;
+    case BridgeMessageType::Unknown:
+        bridgeLog(QStringLiteral("Unknown message type: ") + message.typeName);
+        break;
+    }
+}
+
+} // namespace inkvale
