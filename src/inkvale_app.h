@@ -1,0 +1,53 @@
+#pragma once
+
+#include "screens/overlay_screen.h"
+#include "screens/shutdown_flow.h"
+#include "theme/theme_transition.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace inkvale {
+
+class ColorSchemeSource;
+class MultiMonitorService;
+class MultiWorkspaceState;
+class OverlayWindow;
+class SettingsState;
+class WebSocketBridgeService;
+class WindowControl;
+
+// The application object: it shares the three long-lived objects (settings, drawing, bridge)
+// with the interface, puts the overlay screen into the window, and keeps the theme in step
+// with the settings and the desktop's light or dark preference.
+class InkvaleApp : public QObject {
+    Q_OBJECT
+public:
+    InkvaleApp(SettingsState& settings, WebSocketBridgeService& bridge, QObject* parent = nullptr);
+    ~InkvaleApp() override;
+
+    SettingsState& settings() { return m_settings; }
+    WebSocketBridgeService& bridge() { return m_bridge; }
+    // Made the first time the interface asks for it.
+    MultiWorkspaceState& workspace();
+
+    void run(OverlayWindow& window, WindowControl& control, const MultiMonitorService& displays,
+             ShutdownSteps shutdown);
+    OverlayScreen* screen() const { return m_screen; }
+    const AppTheme& theme() const { return m_theme.shown(); }
+
+private:
+    void applyTheme();
+
+    SettingsState& m_settings;
+    WebSocketBridgeService& m_bridge;
+    std::unique_ptr<MultiWorkspaceState> m_workspace;
+    ColorSchemeSource* m_colorScheme = nullptr;
+    ThemeTransition m_theme;
+    QPointer<OverlayWindow> m_window;
+    QPointer<OverlayScreen> m_screen;
+};
+
+} // namespace inkvale

@@ -1,0 +1,183 @@
+// Inkvale's entry point: brings the desktop services up in a fixed order, makes sure only one
+// instance runs, and hands over to the overlay screen.
+#include "base/log.h"
+#include "base/log_file.h"
+#include "inkvale_app.h"
+#include "models/multi_workspace_state.h"
+#include "models/settings_state.h"
+#include "platform/json_preferences_store.h"
+#include "platform/posix/termination_signals.h"
+#include "platform/qt/qt_display_facility.h"
+#include "platform/qt/qt_window_control.h"
+#include "platform/x11/x11_window_control.h"
+#include "platform/xdg/xdg_autostart_entry.h"
+#include "screens/overlay_screen.h"
+#include "screens/overlay_window.h"
+#include "services/crash_reporter.h"
+#include "services/multi_monitor_service.h"
+#include "services/single_instance_service.h"
+#include "services/tray_service.h"
+#include "services/websocket_bridge_service.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+
+namespace inkvale {
+namespace {
+
+// Everything start-up makes, kept until the event loop ends and destroyed in reverse order
+// (the preferences file writes what is still pending as it goes).
+struct Program {
+    std::unique_ptr<LogFile> logFile;
+    std::unique_ptr<TerminationSignals> termination;
+    std::unique_ptr<QtDisplayFacility> displayFacility;
+    std::unique_ptr<MultiMonitorService> displays;
+    std::unique_ptr<OverlayWindow> window;
+    std::unique_ptr<WindowControl> windowControl;
+    std::unique_ptr<SettingsState> settings;
+    std::unique_ptr<WebSocketBridgeService> bridge;
+    std::unique_ptr<CrashReporter> crashReporter;
+    std::unique_ptr<InkvaleApp> app;
+    QElapsedTimer sinceStart;
+};
+
+std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
+    if (X11WindowControl::available()) {
+        if (!X11WindowControl::compositorRunning())
+            logLine(
+                QStringLiteral("No compositing manager is running: the overlay cannot be transparent and "
+                               "will hide the desktop. Start one (for example picom) and restart Inkvale: "));
+        return std::make_unique<X11WindowControl>(window);
+    }
+    return std::make_unique<QtWindowControl>(window);
+}
+
+QCoro::Task<> startUp(Program& p) {
+    // The log-in entry is only named here; the settings decide whether it exists.
+    auto loginEntry = std::make_shared<XdgAutostartEntry>(QStringLiteral("Inkvale"),
+                                                          QCoreApplication::applicationFilePath());
+
+    if (!co_await SingleInstanceService::acquireLock()) {
+        co_await SingleInstanceService::requestExistingInstanceFocus();
+        QCoreApplication::exit(0);
+        co_return;
+    }
+    p.logFile = std::make_unique<LogFile>(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                          QStringLiteral("/inkvale.log"));
+
+    p.window = std::make_unique<OverlayWindow>();
+    QPointer<OverlayWindow> window = p.window.get();
+    QObject::connect(window, &OverlayWindow::firstFramePainted, window, [&p] {
+        logLine(QStringLiteral("Overlay shown: first frame after %1 ms").arg(p.sinceStart.elapsed()));
+    });
+    co_await SingleInstanceService::startFocusServer([window]() -> QCoro::Task<> {
+        if (window) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+        co_return;
+    });
+
+    p.windowControl = makeWindowControl(p.window.get());
+    // Global key grabs die with the process that made them, so nothing is left to drop here.
+    TrayService::instance().init();
+
+    p.displayFacility = std::make_unique<QtDisplayFacility>();
+    p.displays = std::make_unique<MultiMonitorService>(*p.displayFacility);
+    QRect bounds(0, 0, 1920, 1080);
+    try {
+        bounds = QRectF(p.displays->getTotalOffset(), p.displays->getTotalSize()).toAlignedRect();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Error measuring the displays: ") + QString::fromUtf8(e.what()));
+    }
+    p.window->runSetup(bounds, *p.windowControl); // not awaited
+
+    auto store = std::make_shared<JsonPreferencesStore>(JsonPreferencesStore::defaultFilePath());
+    p.settings = std::make_unique<SettingsState>(SettingsEnvironment{
+        .obtainStore = [store] { return store; },
+        .loginRegistration = loginEntry,
+    });
+    p.settings->loadSettings();
+
+    p.bridge = std::make_unique<WebSocketBridgeService>();
+    if (p.settings->values().enableBrowserExtension)
+        co_await p.bridge->start();
+    SettingsState* settings = p.settings.get();
+    WebSocketBridgeService* bridge = p.bridge.get();
+    QObject::connect(settings, &SettingsState::changed, bridge, [settings, bridge] {
+        const bool wanted = settings->values().enableBrowserExtension;
+        if (wanted && !bridge->isRunning())
+            bridge->start();
+        else if (!wanted && bridge->isRunning())
+            bridge->stop();
+    });
+
+    // Consent is read as each item leaves, so switching it takes effect without a restart.
+    p.crashReporter = std::make_unique<CrashReporter>(CrashReporterOptions{
+        .endpoint = CrashReporter::buildEndpoint(),
+        .consent = [settings] { return settings->values().sendCrashData; },
+    });
+    p.crashReporter->installHandlers();
+    p.crashReporter->sendPending(); // not awaited: the network must not hold the overlay back
+    const auto startUpTransaction = p.crashReporter->startTransaction(QStringLiteral("start-up"));
+
+    p.app = std::make_unique<InkvaleApp>(*p.settings, *p.bridge);
+    OverlayWindow* w = p.window.get();
+    p.app->run(*p.window, *p.windowControl, *p.displays,
+               ShutdownSteps{
+                   .hideWindow = [w] { w->hide(); },
+                   .shouldSaveContent = [settings] { return settings->values().rememberContentAfterExit; },
+                   .saveContent = [app = p.app.get()] { return app->workspace().saveContent(); },
+                   .releaseLock = [] { return SingleInstanceService::releaseLock(); },
+                   .destroyWindow = [w] { w->setScreen(nullptr); },
+                   .exitProcess = [](int code) { QCoreApplication::exit(code); },
+               });
+
+    InkvaleApp* app = p.app.get();
+    QObject::connect(p.termination.get(), &TerminationSignals::terminationRequested, app, [app] {
+        if (app->screen())
+            app->screen()->controller().onWindowClose();
+    });
+    // Start-up ends when the overlay has drawn its first frame and loaded a kept drawing.
+    CrashReporter* reporter = p.crashReporter.get();
+    QObject::connect(&app->screen()->controller(), &OverlayController::initialized, reporter,
+                     [reporter, startUpTransaction] { reporter->finishTransaction(startUpTransaction); });
+}
+
+} // namespace
+} // namespace inkvale
+
+int main(int argc, char** argv) {
+    // The command line is not ours to read: Qt sees only the program name.
+    Q_UNUSED(argc);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QCoreApplication::setApplicationName(QStringLiteral("Inkvale"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Inkvale"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("inkvale"));
+    // The tray keeps the program alive while the overlay is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    inkvale::Program program;
+    program.sinceStart.start();
+    program.termination = std::make_unique<inkvale::TerminationSignals>();
+    // A signal before the overlay exists has nothing to save: quit at once.
+    QObject::connect(program.termination.get(), &inkvale::TerminationSignals::terminationRequested,
+                     &application, [&program] {
+                         if (!program.app)
+                             QCoreApplication::exit(0);
+                     });
+    // Inside the event loop, so that quitting during start-up (a second instance) takes effect.
+    QTimer::singleShot(0, &application, [&program] { inkvale::startUp(program); });
+    const int status = QApplication::exec();
+    program.app.reset();
+    return status;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/window_control.h"
+
+#include <QList>
+
+namespace inkvale {
+
+// Records what the overlay asked of its window; the pointer and insets are set by the test.
+class FakeWindowControl : public WindowControl {
+public:
+    void setIgnoreMouseEvents(bool ignore) override {
+        ignoreCalls.append(ignore);
+        m_ignore = ignore;
+    }
+    bool ignoresMouseEvents() const override { return m_ignore; }
+    QPoint cursorPosition() const override {
+        ++cursorQueries;
+        return cursor;
+    }
+    QPoint windowPosition() const override { return position; }
+    QSize windowSize() const override { return size; }
+    QMargins reservedInsets() const override { return insets; }
+    void show() override {
+        visible = true;
+        ++showCalls;
+    }
+    void hide() override {
+        visible = false;
+        ++hideCalls;
+    }
+    void focus() override { ++focusCalls; }
+    bool isVisible() const override { return visible; }
+
+    QList<bool> ignoreCalls;
+    QPoint cursor{-1000, -1000};
+    QPoint position;
+    QSize size{1920, 1080};
+    QMargins insets;
+    bool visible = true;
+    int showCalls = 0;
+    int hideCalls = 0;
+    int focusCalls = 0;
+    mutable int cursorQueries = 0;
+
+private:
+    bool m_ignore = true;
+};
+
+} // namespace inkvale

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace inkvale {
+
+// SIGTERM (logout, kill) and SIGINT (Ctrl+C) arrive as a Qt signal on the interface thread,
+// so they can take the same path as quitting from the window: hide, save, exit.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+signals:
+    void terminationRequested(int signalNumber);
+
+private:
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+} // namespace inkvale

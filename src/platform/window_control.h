@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QSize>
+
+namespace inkvale {
+
+// The overlay window as the desktop sees it: whether pointer input goes to it or to the
+// programs beneath, where it is, and where the pointer is. One implementation per kind of
+// desktop; tests use the fake.
+class WindowControl {
+public:
+    virtual ~WindowControl() = default;
+
+    // true: the window lets every pointer event through to what lies beneath it.
+    // false: the window takes pointer input.
+    virtual void setIgnoreMouseEvents(bool ignore) = 0;
+    virtual bool ignoresMouseEvents() const = 0;
+
+    // Logical pixels of the virtual desktop.
+    virtual QPoint cursorPosition() const = 0;
+    virtual QPoint windowPosition() const = 0;
+    virtual QSize windowSize() const = 0;
+    // Areas that panels and docks reserve around the overlay (left, top, right, bottom).
+    virtual QMargins reservedInsets() const = 0;
+
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    // Raises the window and asks for keyboard focus.
+    virtual void focus() = 0;
+    virtual bool isVisible() const = 0;
+};
+
+} // namespace inkvale

@@ -1,0 +1,68 @@
+#include "platform/x11/x11_window_control.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace inkvale {
+
+namespace {
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The screen number of the DISPLAY we were started on (":0.1" is screen 1).
+int screenNumber() {
+    const QByteArray display = qgetenv("DISPLAY");
+    const int colon = display.lastIndexOf(':');
+    const int dot = display.indexOf('.', colon < 0 ? 0 : colon);
+    return dot < 0 ? 0 : std::atoi(display.constData() + dot + 1);
+}
+
+} // namespace
+
+bool X11WindowControl::available() {
+    return connection() != nullptr;
+}
+
+bool X11WindowControl::compositorRunning() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber());
+    const auto atomCookie = xcb_intern_atom(c, 0, name.size(), name.constData());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, atomCookie, nullptr), &std::free);
+    if (!atom)
+        return false;
+    const auto ownerCookie = xcb_get_selection_owner(c, atom->atom);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, ownerCookie, nullptr), &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+void X11WindowControl::applyIgnoreMouseEvents() {
+    xcb_connection_t* c = connection();
+    QWidget* w = window();
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created))
+        return; // applied once the native window exists (WinIdChange / Show)
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    if (m_ignore) {
+        // An empty input region: nothing of the window can be hit.
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0,
+                             nullptr);
+    } else {
+        // No input shape at all: the whole window takes input again.
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    }
+    xcb_flush(c);
+}
+
+} // namespace inkvale

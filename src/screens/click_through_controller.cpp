@@ -1,0 +1,156 @@
+#include "screens/click_through_controller.h"
+
+#include "models/multi_workspace_state.h"
+#include "models/settings_state.h"
+#include "platform/window_control.h"
+#include "screens/click_through_rule.h"
+#include "screens/overlay_geometry.h"
+
+#include <exception>
+
+namespace inkvale {
+
+ClickThroughController::ClickThroughController(MultiWorkspaceState& workspace, SettingsState& settings,
+                                               OverlayUiState& ui, WindowControl& window, Hooks hooks,
+                                               Clock clock, ClickThroughTiming timing, QObject* parent)
+    : QObject(parent), m_workspace(workspace), m_settings(settings), m_ui(ui), m_window(window),
+      m_hooks(std::move(hooks)), m_clock(std::move(clock)), m_timing(timing) {
+    m_penPrimeTimer.setSingleShot(true);
+    connect(&m_penPrimeTimer, &QTimer::timeout, this, [this] {
+        if (!m_mounted)
+            return;
+        m_penPrimeDeadline.reset();
+        updateClickThrough();
+    });
+    connect(&m_hoverPollTimer, &QTimer::timeout, this, &ClickThroughController::checkWindowsCursorPosition);
+}
+
+void ClickThroughController::updateClickThrough() {
+    if (!m_mounted)
+        return;
+    const qint64 now = m_clock();
+    if (m_penPrimeDeadline && now >= *m_penPrimeDeadline)
+        m_penPrimeDeadline.reset();
+    const ClickThroughInputs in{
+        .isDrawingMode = m_workspace.isDrawingMode(),
+        .currentTool = m_workspace.currentTool(),
+        .isHoldToInteractActive = m_ui.isHoldToInteractActive,
+        .isPrimed = m_penPrimeDeadline.has_value(),
+        .openPopupCount = m_ui.openPopupCount,
+        .isCapturingScreenshot = m_ui.isCapturingScreenshot,
+        .isPreviewShown = m_ui.previewImagePath.has_value(),
+        .isSnackBarVisible = m_ui.isSnackBarVisible,
+        .isPointerOverUi = m_ui.isPointerOverUi,
+    };
+    // Issued on every evaluation, also when nothing changed: the last evaluation always wins.
+    m_window.setIgnoreMouseEvents(!windowTakesInput(in));
+}
+
+void ClickThroughController::primePenInputCapture() {
+    if (!m_mounted)
+        return;
+    m_penPrimeDeadline = m_clock() + qint64(m_timing.primeMs) * 1000;
+    m_penPrimeTimer.start(m_timing.primeCleanupMs);
+    updateClickThrough();
+}
+
+void ClickThroughController::startWindowsHoverPolling() {
+    m_hoverPollTimer.start(m_timing.pollMs);
+}
+
+bool ClickThroughController::pollMayRun() const {
+    const bool cursorLike = !m_workspace.isDrawingMode() || m_workspace.currentTool() == DrawingTool::cursor;
+    return m_mounted && cursorLike && m_ui.openPopupCount < 1 && !m_ui.isCapturingScreenshot &&
+           !m_ui.isSelectingRegion && !m_ui.isRegionDragActive;
+}
+
+void ClickThroughController::checkWindowsCursorPosition() {
+    // Twenty times a second for the whole session: only plain field reads until the pointer
+    // is actually needed.
+    if (!pollMayRun())
+        return;
+    bool over = false;
+    try {
+        const QPoint pointer = m_window.cursorPosition() - m_window.windowPosition();
+        const auto& state = m_workspace.drawingState();
+        const PanelLayout layout{
+            .toolbarPosition = state.toolbarPosition(),
+            .toolbarHorizontal = m_settings.values().isToolbarHorizontal,
+            .toolbarCollapsed = state.isToolbarCollapsed(),
+            .toolbarSize = m_ui.toolbarSize,
+            .settingsWindowPosition =
+                m_ui.isSettingsOpen ? m_ui.settingsWindowPosition : std::optional<QPointF>(),
+        };
+        over = isPointerOverPanels(QPointF(pointer), layout);
+    } catch (const std::exception&) {
+        return; // the next tick asks again
+    }
+    if (over != m_ui.isPointerOverUi)
+        setPointerOverUi(over);
+}
+
+void ClickThroughController::setPointerOverUi(bool over) {
+    m_ui.isPointerOverUi = over;
+    updateClickThrough();
+    syncHotkeyScope();
+}
+
+void ClickThroughController::onToolbarHoverEnter() {
+    if (!m_mounted || m_ui.isSelectingRegion || m_ui.isRegionDragActive ||
+        m_workspace.currentTool() == DrawingTool::cursor)
+        return; // with the cursor tool the poll decides
+    setPointerOverUi(true);
+}
+
+void ClickThroughController::onToolbarHoverExit() {
+    if (!m_mounted || m_ui.isSelectingRegion || m_ui.isRegionDragActive ||
+        m_workspace.currentTool() == DrawingTool::cursor)
+        return;
+    setPointerOverUi(false);
+}
+
+void ClickThroughController::onWindowFocus() {
+    if (!m_mounted)
+        return;
+    if (!m_ui.isWindowFocused) {
+        m_ui.isWindowFocused = true;
+        if (m_hooks.rebuild)
+            m_hooks.rebuild();
+    }
+    primePenInputCapture();
+    syncHotkeyScope();
+}
+
+void ClickThroughController::onWindowBlur() {
+    if (!m_mounted)
+        return;
+    if (m_ui.isWindowFocused) {
+        m_ui.isWindowFocused = false;
+        if (m_hooks.rebuild)
+            m_hooks.rebuild();
+    }
+    syncHotkeyScope();
+    // A combination released while another window had the focus never reaches us.
+    if (m_ui.isHoldToInteractActive) {
+        m_ui.isHoldToInteractActive = false;
+        m_workspace.setModifierClickThroughActive(false);
+        updateClickThrough();
+    }
+}
+
+void ClickThroughController::onWindowRestore() {
+    primePenInputCapture();
+}
+
+void ClickThroughController::dispose() {
+    m_mounted = false;
+    m_hoverPollTimer.stop();
+    m_penPrimeTimer.stop();
+}
+
+void ClickThroughController::syncHotkeyScope() {
+    if (m_hooks.syncHotkeyScope)
+        m_hooks.syncHotkeyScope(false);
+}
+
+} // namespace inkvale

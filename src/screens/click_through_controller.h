@@ -1,0 +1,73 @@
+#pragma once
+
+#include "base/clock.h"
+#include "screens/overlay_ui_state.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace inkvale {
+
+class MultiWorkspaceState;
+class SettingsState;
+class WindowControl;
+
+struct ClickThroughTiming {
+    int pollMs = 50;
+    int primeMs = 1200;
+    int primeCleanupMs = 1300;
+};
+
+// Keeps the overlay window's pointer pass-through in step with what the overlay needs: drawing,
+// panels under the pointer, pop-ups, screenshots, and a short priming window after the overlay
+// comes back so a pen stroke started at once lands on it. While the window lets the pointer
+// through it receives no motion at all, so a cheap poll of the cursor finds the panels.
+class ClickThroughController : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void()> rebuild;
+        std::function<void(bool forceRefresh)> syncHotkeyScope;
+    };
+
+    ClickThroughController(MultiWorkspaceState& workspace, SettingsState& settings, OverlayUiState& ui,
+                           WindowControl& window, Hooks hooks, Clock clock = systemClock(),
+                           ClickThroughTiming timing = {}, QObject* parent = nullptr);
+
+    void updateClickThrough();
+    void primePenInputCapture();
+    void startWindowsHoverPolling();
+    void checkWindowsCursorPosition();
+    void onToolbarHoverEnter();
+    void onToolbarHoverExit();
+    void onWindowFocus();
+    void onWindowBlur();
+    void onWindowRestore();
+    // Cancels both timers; nothing runs afterwards.
+    void dispose();
+
+    std::optional<qint64> penPrimeDeadline() const { return m_penPrimeDeadline; }
+    bool isPolling() const { return m_hoverPollTimer.isActive(); }
+
+private:
+    bool pollMayRun() const;
+    void setPointerOverUi(bool over);
+    void syncHotkeyScope();
+
+    MultiWorkspaceState& m_workspace;
+    SettingsState& m_settings;
+    OverlayUiState& m_ui;
+    WindowControl& m_window;
+    Hooks m_hooks;
+    Clock m_clock;
+    ClickThroughTiming m_timing;
+    std::optional<qint64> m_penPrimeDeadline; // microseconds since the epoch
+    QTimer m_penPrimeTimer;
+    QTimer m_hoverPollTimer;
+    bool m_mounted = true;
+};
+
+} // namespace inkvale

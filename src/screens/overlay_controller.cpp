@@ -1,0 +1,282 @@
+#include "screens/overlay_controller.h"
+
+#include "base/log.h"
+#include "models/frame_callbacks.h"
+#include "models/multi_workspace_state.h"
+#include "models/settings_state.h"
+#include "platform/window_control.h"
+#include "screens/bridge_actions.h"
+#include "screens/overlay_geometry.h"
+#include "services/tray_service.h"
+#include "services/websocket_bridge_service.h"
+
+namespace inkvale {
+
+namespace {
+constexpr int whiteboardTab = 4; // the settings window's Whiteboard tab
+
+QString boolText(bool on) {
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
+    : QObject(parent), m_env(std::move(env)), m_shutdown(m_env.shutdown) {}
+
+OverlayController::~OverlayController() {
+    dispose();
+}
+
+void OverlayController::setUp() {
+    if (m_mounted)
+        return;
+    m_mounted = true;
+    auto& ws = m_env.workspace;
+    auto& settings = m_env.settings;
+
+    // Keys arrive through the screen's focus holder; the window's close request through
+    // onWindowClose, which the screen calls instead of closing.
+    m_connections << connect(&m_env.tray, &TrayService::action, this, &OverlayController::handleTrayAction);
+
+    m_hotkeyActions = buildHotkeyActions({
+        .workspace = ws,
+        .settings = settings,
+        .takeScreenshot = [this] { takeScreenshot(); },
+        .takeRegionScreenshot = [this] { takeRegionScreenshot(); },
+        .toggleWhiteboard = [this] { toggleWhiteboard(); },
+    });
+
+    m_lastDrawingMode = ws.isDrawingMode();
+    m_lastTool = ws.currentTool();
+    m_lastToolbarCollapsed = ws.isToolbarCollapsed();
+    m_lastTextEntryActive = ws.isTextEntryActive();
+    m_lastCurrentColor = ws.currentColor();
+    m_connections << connect(&ws, &MultiWorkspaceState::changed, this, &OverlayController::handleStateChange);
+
+    const Settings& values = settings.values();
+    m_lastDefaultColor = values.defaultColor;
+    m_lastUseSeparateStrokeWidths = values.useSeparateStrokeWidths;
+    m_lastClearOnMinimize = values.clearAnnotationsOnMinimize;
+    m_connections << connect(&settings, &SettingsState::changed, this, &OverlayController::onSettingsChanged);
+
+    m_clickThrough = std::make_unique<ClickThroughController>(
+        ws, settings, m_ui, m_env.window,
+        ClickThroughController::Hooks{
+            .rebuild = [this] { rebuild(); },
+            .syncHotkeyScope = [this](bool force) { syncHotkeyScope(force); },
+        },
+        m_env.clock, m_env.timing);
+
+    QPointer<OverlayController> self(this);
+    auto firstFrame = [self] {
+        if (self && self->m_mounted)
+            self->initializeAfterFirstFrame();
+    };
+    if (m_env.frames)
+        m_env.frames->afterNextFrame(firstFrame);
+    else
+        QMetaObject::invokeMethod(this, firstFrame, Qt::QueuedConnection);
+
+    syncHotkeyScope();
+
+    m_connections << connect(&m_env.bridge, &WebSocketBridgeService::changed, this,
+                             &OverlayController::onBridgeChanged);
+    m_env.bridge.setCallbacks(makeBridgeActions(
+        ws,
+        [self](int tab) {
+            if (self)
+                self->openSettingsTab(tab);
+        },
+        [self] { return self && self->m_mounted; }));
+
+    m_clickThrough->startWindowsHoverPolling();
+}
+
+QCoro::Task<> OverlayController::initializeAfterFirstFrame() {
+    QPointer<OverlayController> self(this);
+    auto& ws = m_env.workspace;
+    auto& settings = m_env.settings;
+    const Settings& values = settings.values();
+    ws.initializeDefaults(values.drawingDefaults());
+    ws.setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
+    ws.setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
+    if (!values.strokeWidthsByTool.isEmpty())
+        ws.loadStrokeWidths(values.strokeWidthsByTool);
+    ws.setOnStrokeWidthChanged([self] {
+        if (self && self->m_mounted)
+            self->m_env.settings.saveStrokeWidths(self->m_env.workspace.getStrokeWidthsMap());
+    });
+    if (values.rememberContentAfterExit)
+        co_await ws.loadContent();
+    if (!self)
+        co_return;
+    m_initialized = true;
+    emit initialized();
+}
+
+void OverlayController::dispose() {
+    if (!m_mounted)
+        return;
+    m_mounted = false;
+    for (const auto& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    if (m_clickThrough)
+        m_clickThrough->dispose();
+    m_env.workspace.setOnStrokeWidthChanged({});
+    m_env.bridge.setCallbacks({});
+}
+
+void OverlayController::handleStateChange() {
+    if (!m_mounted)
+        return;
+    auto& ws = m_env.workspace;
+    if (ws.currentColor() != m_lastCurrentColor) {
+        // Both remembered before storing, so the settings' own notification that follows
+        // finds nothing new and does not set the colour back.
+        m_lastCurrentColor = ws.currentColor();
+        m_lastDefaultColor = m_lastCurrentColor;
+        m_env.settings.setDefaultColor(m_lastCurrentColor);
+    }
+    if (ws.currentTool() != m_lastTool) {
+        m_lastTool = ws.currentTool();
+        syncHotkeyScope();
+    }
+    if (ws.isToolbarCollapsed() != m_lastToolbarCollapsed) {
+        m_lastToolbarCollapsed = ws.isToolbarCollapsed();
+        syncHotkeyScope();
+    }
+    if (ws.isTextEntryActive() != m_lastTextEntryActive) {
+        m_lastTextEntryActive = ws.isTextEntryActive();
+        syncHotkeyScope();
+    }
+    if (ws.isDrawingMode() != m_lastDrawingMode) {
+        m_lastDrawingMode = ws.isDrawingMode();
+        m_clickThrough->updateClickThrough();
+        syncHotkeyScope();
+    }
+}
+
+void OverlayController::onSettingsChanged() {
+    if (!m_mounted)
+        return;
+    auto& ws = m_env.workspace;
+    const Settings& values = m_env.settings.values();
+    syncHotkeyScope(m_ui.hotkeysRegistered);
+    if (values.defaultColor != m_lastDefaultColor) {
+        m_lastDefaultColor = values.defaultColor;
+        ws.setColor(values.defaultColor);
+    }
+    if (values.useSeparateStrokeWidths != m_lastUseSeparateStrokeWidths) {
+        m_lastUseSeparateStrokeWidths = values.useSeparateStrokeWidths;
+        ws.setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
+    }
+    if (values.clearAnnotationsOnMinimize != m_lastClearOnMinimize) {
+        m_lastClearOnMinimize = values.clearAnnotationsOnMinimize;
+        ws.setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
+    }
+    ws.initializeDefaults(values.drawingDefaults());
+    rebuild();
+}
+
+void OverlayController::onBridgeChanged() {
+    if (!m_mounted)
+        return;
+    logLine(QStringLiteral("[OverlayScreen] Bridge state changed — browserDrawMode: ") +
+            boolText(m_env.bridge.browserDrawMode()) + QStringLiteral(", connected: ") +
+            boolText(m_env.bridge.connectedClients() > 0));
+    m_clickThrough->updateClickThrough();
+}
+
+void OverlayController::openSettingsTab(int tab) {
+    if (!m_mounted)
+        return;
+    m_env.workspace.setTool(DrawingTool::cursor);
+    m_ui.settingsInitialTab = tab;
+    m_ui.isSettingsOpen = true;
+    rebuild();
+    m_clickThrough->updateClickThrough();
+}
+
+void OverlayController::refreshTrayMenu() {
+    if (!m_mounted)
+        return;
+    m_env.tray.updateContextMenuState(m_env.workspace.isToolbarCollapsed(),
+                                      m_env.settings.values().isToolbarHorizontal);
+}
+
+void OverlayController::handleTrayAction(const QString& value) {
+    if (!m_mounted)
+        return;
+    auto& ws = m_env.workspace;
+    if (value == u"toggle_toolbar") {
+        ws.toggleToolbarCollapse();
+    } else if (value == u"toggle_orientation") {
+        m_env.settings.setToolbarHorizontal(!m_env.settings.values().isToolbarHorizontal);
+    } else if (value == u"locate_toolbar") {
+        locateToolbar();
+    } else if (value == u"tray_icon_click") {
+        m_ui.isAppVisible = true;
+        if (ws.isToolbarCollapsed())
+            ws.toggleToolbarCollapse();
+        m_clickThrough->primePenInputCapture();
+        syncHotkeyScope();
+    } else if (value == u"app_hidden") {
+        m_ui.isAppVisible = false;
+        if (ws.isDrawingMode())
+            ws.setDrawingMode(false);
+        syncHotkeyScope();
+    } else if (value == u"app_shown") {
+        m_ui.isAppVisible = true;
+        m_clickThrough->primePenInputCapture();
+        syncHotkeyScope();
+    } else if (value == u"refresh_tray_menu") {
+        refreshTrayMenu();
+    } else if (value == u"open_settings") {
+        openSettingsTab(generalTab);
+    } else if (value == u"exit") {
+        exitFromTray();
+    }
+}
+
+QCoro::Task<> OverlayController::locateToolbar() {
+    if (!m_mounted)
+        co_return;
+    const QPointF position =
+        locateToolbarPosition(QSizeF(m_env.window.windowSize()), m_env.window.reservedInsets(),
+                              m_env.settings.values().isToolbarHorizontal);
+    // Stored right away rather than after the glow, so quitting during it keeps the place.
+    auto glow = m_env.workspace.triggerLocateToolbar(position);
+    m_env.settings.setToolbarPosition(position);
+    co_await std::move(glow);
+}
+
+QCoro::Task<> OverlayController::onWindowClose() {
+    return m_shutdown.run(true);
+}
+
+QCoro::Task<> OverlayController::exitFromTray() {
+    return m_shutdown.run(false);
+}
+
+void OverlayController::syncHotkeyScope(bool forceRefresh) {
+    // Global hotkeys are not registered yet: the action table above is what they will run.
+    Q_UNUSED(forceRefresh);
+}
+
+void OverlayController::toggleWhiteboard() {
+    if (!m_mounted)
+        return;
+    m_env.workspace.toggleWhiteboardMode(m_env.settings.values().activeSettingsTab == whiteboardTab);
+}
+
+void OverlayController::takeScreenshot() {}
+
+void OverlayController::takeRegionScreenshot() {}
+
+void OverlayController::rebuild() {
+    if (m_mounted && m_env.rebuild)
+        m_env.rebuild();
+}
+
+} // namespace inkvale

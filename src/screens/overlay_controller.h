@@ -1,0 +1,104 @@
+#pragma once
+
+#include "base/clock.h"
+#include "models/drawing_tool.h"
+#include "screens/click_through_controller.h"
+#include "screens/hotkey_actions.h"
+#include "screens/overlay_ui_state.h"
+#include "screens/shutdown_flow.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace inkvale {
+
+class FrameCallbacks;
+class MultiWorkspaceState;
+class SettingsState;
+class TrayService;
+class WebSocketBridgeService;
+class WindowControl;
+
+struct OverlayEnvironment {
+    MultiWorkspaceState& workspace;
+    SettingsState& settings;
+    WebSocketBridgeService& bridge;
+    WindowControl& window;
+    TrayService& tray;
+    // Runs the first-frame set-up once the overlay has drawn itself.
+    FrameCallbacks* frames = nullptr;
+    // Tells the screen to show the interface state again (whiteboard, panels, pop-ups).
+    std::function<void()> rebuild;
+    ShutdownSteps shutdown;
+    Clock clock = systemClock();
+    ClickThroughTiming timing;
+};
+
+// The overlay's central driver: it listens to the drawing, the settings, the browser bridge,
+// the tray and the window, and turns each into calls on the drawing, the settings or the
+// window. Click-through and focus live in ClickThroughController; quitting in ShutdownFlow.
+class OverlayController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int generalTab = 0;
+
+    explicit OverlayController(OverlayEnvironment env, QObject* parent = nullptr);
+    ~OverlayController() override;
+
+    void setUp();
+    void dispose();
+    bool isMounted() const { return m_mounted; }
+
+    void handleStateChange();
+    void onSettingsChanged();
+    void onBridgeChanged();
+    void openSettingsTab(int tab);
+    void refreshTrayMenu();
+    void handleTrayAction(const QString& value);
+    QCoro::Task<> locateToolbar();
+    QCoro::Task<> onWindowClose();
+    QCoro::Task<> exitFromTray();
+    void syncHotkeyScope(bool forceRefresh = false);
+    void toggleWhiteboard();
+    void takeScreenshot();
+    void takeRegionScreenshot();
+
+    OverlayUiState& ui() { return m_ui; }
+    const OverlayUiState& ui() const { return m_ui; }
+    ClickThroughController& clickThrough() { return *m_clickThrough; }
+    const HotkeyActions& hotkeyActions() const { return m_hotkeyActions; }
+    // Resolves when the first-frame set-up (including loading a kept drawing) is done.
+    bool isInitialized() const { return m_initialized; }
+
+signals:
+    void initialized();
+
+private:
+    QCoro::Task<> initializeAfterFirstFrame();
+    void rebuild();
+
+    OverlayEnvironment m_env;
+    OverlayUiState m_ui;
+    std::unique_ptr<ClickThroughController> m_clickThrough;
+    ShutdownFlow m_shutdown;
+    HotkeyActions m_hotkeyActions;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_mounted = false;
+    bool m_initialized = false;
+
+    bool m_lastDrawingMode = false;
+    DrawingTool m_lastTool = DrawingTool::cursor;
+    bool m_lastToolbarCollapsed = false;
+    bool m_lastTextEntryActive = false;
+    QRgb m_lastCurrentColor = 0;
+    QRgb m_lastDefaultColor = 0;
+    bool m_lastUseSeparateStrokeWidths = true;
+    bool m_lastClearOnMinimize = false;
+};
+
+} // namespace inkvale

@@ -1,0 +1,72 @@
+#include "screens/overlay_screen.h"
+
+#include "models/multi_workspace_state.h"
+#include "models/settings_state.h"
+#include "screens/overlay_window.h"
+#include "ui/drawing_canvas.h"
+#include "ui/frame_scheduler.h"
+#include "ui/whiteboard_background.h"
+
+namespace inkvale {
+
+OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window, QWidget* parent)
+    : QWidget(parent), m_env(std::move(env)),
+      m_whiteboard(new WhiteboardBackground(m_env.settings, m_env.displays, this)),
+      m_canvas(new DrawingCanvas(m_env.workspace, m_env.settings, this, m_env.clock)),
+      m_frames(new FrameScheduler(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    // The focus holder: keys reach the overlay even when no child wants them.
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_controller = std::make_unique<OverlayController>(OverlayEnvironment{
+        .workspace = m_env.workspace,
+        .settings = m_env.settings,
+        .bridge = m_env.bridge,
+        .window = m_env.windowControl,
+        .tray = m_env.tray,
+        .frames = m_frames,
+        .rebuild = [this] { rebuild(); },
+        .shutdown = m_env.shutdown,
+        .clock = m_env.clock,
+        .timing = m_env.timing,
+    });
+
+    if (window) {
+        OverlayController* c = m_controller.get();
+        connect(window, &OverlayWindow::closeRequested, this, [c] { c->onWindowClose(); });
+        connect(window, &OverlayWindow::focused, this, [c] { c->clickThrough().onWindowFocus(); });
+        connect(window, &OverlayWindow::blurred, this, [c] { c->clickThrough().onWindowBlur(); });
+        connect(window, &OverlayWindow::restored, this, [c] { c->clickThrough().onWindowRestore(); });
+    }
+    // The whiteboard follows whiteboard mode and the settings, nothing else.
+    m_lastWhiteboardMode = m_env.workspace.isWhiteboardMode();
+    connect(&m_env.workspace, &MultiWorkspaceState::changed, this, &OverlayScreen::onWorkspaceChanged);
+
+    rebuild();
+    m_controller->setUp();
+    setFocus(Qt::OtherFocusReason);
+}
+
+OverlayScreen::~OverlayScreen() {
+    m_controller->dispose();
+}
+
+void OverlayScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_whiteboard->setGeometry(rect());
+    m_canvas->setGeometry(rect());
+}
+
+void OverlayScreen::onWorkspaceChanged() {
+    if (m_env.workspace.isWhiteboardMode() == m_lastWhiteboardMode)
+        return;
+    m_lastWhiteboardMode = m_env.workspace.isWhiteboardMode();
+    m_whiteboard->setActive(m_lastWhiteboardMode);
+}
+
+void OverlayScreen::rebuild() {
+    m_whiteboard->setActive(m_env.workspace.isWhiteboardMode());
+    m_whiteboard->setColor(m_env.settings.values().whiteboardColor);
+}
+
+} // namespace inkvale

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/clock.h"
+#include "screens/overlay_controller.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace inkvale {
+
+class DrawingCanvas;
+class FrameScheduler;
+class MultiMonitorService;
+class OverlayWindow;
+class WhiteboardBackground;
+
+struct OverlayScreenEnvironment {
+    MultiWorkspaceState& workspace;
+    SettingsState& settings;
+    WebSocketBridgeService& bridge;
+    WindowControl& windowControl;
+    TrayService& tray;
+    const MultiMonitorService& displays;
+    ShutdownSteps shutdown;
+    Clock clock = systemClock();
+    ClickThroughTiming timing;
+};
+
+// The program's only screen, filling the overlay window. From bottom to top: the whiteboard,
+// the drawing canvas, then the panels (toolbar, region selection, screenshot preview, settings
+// window) as they arrive. The controller decides; this widget only stacks and shows.
+class OverlayScreen : public QWidget {
+    Q_OBJECT
+public:
+    // window: where focus, restore and close requests come from (may be null in tests).
+    OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window, QWidget* parent = nullptr);
+    ~OverlayScreen() override;
+
+    OverlayController& controller() { return *m_controller; }
+    DrawingCanvas* canvas() const { return m_canvas; }
+    WhiteboardBackground* whiteboard() const { return m_whiteboard; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void onWorkspaceChanged();
+
+    OverlayScreenEnvironment m_env;
+    WhiteboardBackground* m_whiteboard;
+    DrawingCanvas* m_canvas;
+    FrameScheduler* m_frames;
+    std::unique_ptr<OverlayController> m_controller;
+    bool m_lastWhiteboardMode = false;
+};
+
+} // namespace inkvale

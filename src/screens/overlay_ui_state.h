@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace inkvale {
+
+// What the overlay itself knows about its pop-ups, panels and pointer, beside the drawing and
+// the settings. Shared by the controller's parts (click-through, hotkey scope, screenshots);
+// each part changes only the fields its own events are about.
+struct OverlayUiState {
+    bool isPointerOverUi = false; // over the toolbar or the settings window
+    int openPopupCount = 0;       // open pop-up menus of the toolbar and the settings window
+    bool isCapturingScreenshot = false;
+    bool isSelectingRegion = false;
+    bool isRegionDragActive = false;
+    bool isSettingsOpen = false;
+    int settingsInitialTab = 0;
+    std::optional<QPointF> settingsWindowPosition;
+    std::optional<QSizeF> toolbarSize;
+    bool isSnackBarVisible = false;
+    int snackBarGeneration = 0;
+    std::optional<QString> previewImagePath;
+    bool isAppVisible = true; // not hidden through the tray
+    bool isWindowFocused = true;
+    bool hotkeysRegistered = false;
+    bool hotkeySyncRunning = false;
+    bool hotkeySyncPending = false;
+    bool isHoldToInteractActive = false;
+};
+
+} // namespace inkvale

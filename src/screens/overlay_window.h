@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QRect>
+#include <QWidget>
+
+namespace inkvale {
+
+class WindowControl;
+
+// The one top-level window: frameless, transparent, above everything, stretched over the union
+// of all displays. It reports the desktop's requests (close, focus, restore) instead of acting
+// on them; the overlay decides.
+class OverlayWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverlayWindow(QWidget* parent = nullptr);
+
+    // Places, shows and focuses the window, then lets the pointer through. Not awaited by
+    // start-up: the rest of start-up runs meanwhile.
+    QCoro::Task<> runSetup(QRect bounds, WindowControl& control);
+    // The screen filling the window; the window takes ownership.
+    void setScreen(QWidget* screen);
+    QWidget* screen() const { return m_screen; }
+
+signals:
+    void closeRequested();
+    void focused();
+    void blurred();
+    void restored();
+    // The first frame of the window has reached the display.
+    void firstFramePainted();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_screen = nullptr;
+    bool m_firstFrameReported = false;
+};
+
+} // namespace inkvale

@@ -1,0 +1,146 @@
+#include "models/settings_state.h"
+#include "platform/fake/fake_window_control.h"
+#include "platform/json_preferences_store.h"
+#include "screens/click_through_controller.h"
+#include "support/state_fixture.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace inkvale {
+namespace {
+
+class ClickThroughTest : public test::StateFixture {
+protected:
+    ClickThroughTest() {
+        auto store =
+            std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("app/preferences.json")));
+        settings =
+            std::make_unique<SettingsState>(SettingsEnvironment{.obtainStore = [store] { return store; }});
+        settings->loadSettings();
+        controller = std::make_unique<ClickThroughController>(
+            *workspace, *settings, ui, window,
+            ClickThroughController::Hooks{.rebuild = [this] { ++rebuilds; },
+                                          .syncHotkeyScope = [this](bool) { ++hotkeySyncs; }},
+            [this] { return nowUs; }, ClickThroughTiming{.pollMs = 5, .primeMs = 1200, .primeCleanupMs = 40});
+    }
+
+    bool takesInput() const { return !window.ignoresMouseEvents(); }
+
+    std::unique_ptr<SettingsState> settings;
+    OverlayUiState ui;
+    FakeWindowControl window;
+    std::unique_ptr<ClickThroughController> controller;
+    int rebuilds = 0;
+    int hotkeySyncs = 0;
+};
+
+TEST_F(ClickThroughTest, PollFindsTheToolbarUnderTheCursor) {
+    // The default toolbar is vertical at (20, 20) and has not measured itself yet.
+    window.position = QPoint(100, 50); // the overlay's origin on the desktop
+    window.cursor = QPoint(100 + 40, 50 + 400);
+    controller->checkWindowsCursorPosition();
+    EXPECT_TRUE(ui.isPointerOverUi);
+    EXPECT_TRUE(takesInput());
+    EXPECT_EQ(hotkeySyncs, 1);
+
+    const int calls = window.ignoreCalls.size();
+    controller->checkWindowsCursorPosition();
+    EXPECT_EQ(window.ignoreCalls.size(), calls) << "no change, no call";
+
+    window.cursor = QPoint(100 + 75, 50 + 400); // more than 5 past the toolbar's edge
+    controller->checkWindowsCursorPosition();
+    EXPECT_FALSE(ui.isPointerOverUi);
+    EXPECT_FALSE(takesInput());
+}
+
+TEST_F(ClickThroughTest, PollDoesNotAskThePlatformWhileItCannotMatter) {
+    const std::pair<const char*, std::function<void()>> pauses[] = {
+        {"drawing", [this] { workspace->setTool(DrawingTool::freehand); }},
+        {"a pop-up is open", [this] { ui.openPopupCount = 1; }},
+        {"a screenshot", [this] { ui.isCapturingScreenshot = true; }},
+        {"a region selection", [this] { ui.isSelectingRegion = true; }},
+    };
+    for (const auto& [name, pause] : pauses) {
+        workspace->setTool(DrawingTool::cursor);
+        ui = OverlayUiState{};
+        pause();
+        window.cursorQueries = 0;
+        controller->checkWindowsCursorPosition();
+        EXPECT_EQ(window.cursorQueries, 0) << name;
+    }
+}
+
+TEST_F(ClickThroughTest, PollRunsOnItsTimerUntilDisposed) {
+    window.cursor = QPoint(30, 30);
+    controller->startWindowsHoverPolling();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.isPointerOverUi; }, 1000));
+    controller->dispose();
+    EXPECT_FALSE(controller->isPolling());
+}
+
+TEST_F(ClickThroughTest, PrimingTakesInputForAMomentWhateverTheTool) {
+    controller->updateClickThrough();
+    EXPECT_FALSE(takesInput());
+    controller->primePenInputCapture();
+    EXPECT_TRUE(takesInput());
+    advanceMs(1199);
+    controller->updateClickThrough();
+    EXPECT_TRUE(takesInput());
+    advanceMs(1);
+    controller->updateClickThrough();
+    EXPECT_FALSE(takesInput()) << "the deadline has passed";
+    EXPECT_FALSE(controller->penPrimeDeadline());
+
+    // The clean-up timer re-evaluates on its own.
+    controller->primePenInputCapture();
+    advanceMs(1300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !takesInput(); }, 1000));
+}
+
+TEST_F(ClickThroughTest, DrawingTakesInputUnlessTheHoldKeysAreDown) {
+    workspace->setTool(DrawingTool::freehand);
+    controller->updateClickThrough();
+    EXPECT_TRUE(takesInput());
+    ui.isHoldToInteractActive = true;
+    controller->updateClickThrough();
+    EXPECT_FALSE(takesInput());
+
+    // Losing the focus while the keys are held: their release would never reach us.
+    workspace->setModifierClickThroughActive(true);
+    controller->onWindowBlur();
+    EXPECT_FALSE(ui.isHoldToInteractActive);
+    EXPECT_FALSE(workspace->isModifierClickThroughActive());
+    EXPECT_TRUE(takesInput());
+    EXPECT_FALSE(ui.isWindowFocused);
+    EXPECT_EQ(rebuilds, 1);
+}
+
+TEST_F(ClickThroughTest, ToolbarHoverEventsCountOnlyAwayFromTheCursorTool) {
+    controller->onToolbarHoverEnter();
+    EXPECT_FALSE(ui.isPointerOverUi) << "with the cursor tool the poll decides";
+    workspace->setTool(DrawingTool::line);
+    controller->onToolbarHoverEnter();
+    EXPECT_TRUE(ui.isPointerOverUi);
+    ui.isSelectingRegion = true;
+    controller->onToolbarHoverExit();
+    EXPECT_TRUE(ui.isPointerOverUi) << "ignored while a region is being selected";
+    ui.isSelectingRegion = false;
+    controller->onToolbarHoverExit();
+    EXPECT_FALSE(ui.isPointerOverUi);
+}
+
+TEST_F(ClickThroughTest, FocusPrimesAndRebuildsOnlyOnChange) {
+    ui.isWindowFocused = false;
+    controller->onWindowFocus();
+    EXPECT_TRUE(ui.isWindowFocused);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(controller->penPrimeDeadline());
+    EXPECT_TRUE(takesInput());
+    controller->onWindowFocus();
+    EXPECT_EQ(rebuilds, 1);
+}
+
+} // namespace
+} // namespace inkvale

@@ -1,0 +1,227 @@
+#include "models/settings_state.h"
+#include "platform/fake/fake_window_control.h"
+#include "platform/json_preferences_store.h"
+#include "screens/bridge_actions.h"
+#include "screens/overlay_controller.h"
+#include "services/tray_service.h"
+#include "services/websocket_bridge_service.h"
+#include "support/qt_printers.h"
+#include "support/state_fixture.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace inkvale {
+namespace {
+
+using test::StateFixture;
+
+// The controller over a real drawing and real settings, with the window, the quitting steps
+// and the clock in the test's hands.
+class OverlayControllerTest : public StateFixture {
+protected:
+    OverlayControllerTest() {
+        auto store =
+            std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("app/preferences.json")));
+        settings =
+            std::make_unique<SettingsState>(SettingsEnvironment{.obtainStore = [store] { return store; }});
+        settings->loadSettings();
+    }
+
+    void mount(ClickThroughTiming timing = {}) {
+        controller = std::make_unique<OverlayController>(OverlayEnvironment{
+            .workspace = *workspace,
+            .settings = *settings,
+            .bridge = bridge,
+            .window = window,
+            .tray = TrayService::instance(),
+            .frames = &frames,
+            .rebuild = [this] { ++rebuilds; },
+            .shutdown =
+                ShutdownSteps{
+                    .hideWindow = [this] { steps << QStringLiteral("hide"); },
+                    .shouldSaveContent = [this] { return settings->values().rememberContentAfterExit; },
+                    .saveContent = [this]() -> QCoro::Task<> {
+                        steps << QStringLiteral("save");
+                        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+                        steps << QStringLiteral("saved");
+                    },
+                    .releaseLock = [this]() -> QCoro::Task<> {
+                        steps << QStringLiteral("release");
+                        co_return;
+                    },
+                    .destroyWindow = [this] { steps << QStringLiteral("destroy"); },
+                    .exitProcess = [this](int code) { steps << QStringLiteral("exit %1").arg(code); },
+                },
+            .clock = [this] { return nowUs; },
+            .timing = timing,
+        });
+        controller->setUp();
+        frames.drawFrame();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<SettingsState> settings;
+    WebSocketBridgeService bridge{39870};
+    FakeWindowControl window;
+    std::unique_ptr<OverlayController> controller;
+    QStringList steps;
+    int rebuilds = 0;
+};
+
+TEST_F(OverlayControllerTest, ColourFollowsBetweenDrawingAndSettingsWithoutLooping) {
+    mount();
+    int settingsChanges = 0;
+    QObject::connect(settings.get(), &SettingsState::changed, [&] { ++settingsChanges; });
+
+    workspace->setColor(0xFF00AA00);
+    EXPECT_EQ(settings->values().defaultColor, 0xFF00AA00u) << "the colour picked becomes the default";
+    EXPECT_EQ(workspace->currentColor(), 0xFF00AA00u);
+    EXPECT_EQ(settingsChanges, 1) << "stored once, not echoed back and forth";
+
+    settings->setDefaultColor(0xFF0000FFu);
+    EXPECT_EQ(workspace->currentColor(), 0xFF0000FFu) << "the settings' default colour is drawn with";
+    EXPECT_EQ(settings->values().defaultColor, 0xFF0000FFu);
+}
+
+TEST_F(OverlayControllerTest, HotkeyActionTable) {
+    mount();
+    const auto& actions = controller->hotkeyActions();
+    EXPECT_EQ(actions.size(), 26);
+    for (const QString& id : actions.keys())
+        EXPECT_TRUE(std::any_of(settings->values().shortcuts.begin(), settings->values().shortcuts.end(),
+                                [&](const ShortcutConfig& s) { return s.action == id; }))
+            << id.toStdString() << " is a shortcut action";
+
+    workspace->setTool(DrawingTool::freehand);
+    workspace->setStrokeWidth(19);
+    actions.value("stroke_increase")();
+    EXPECT_EQ(workspace->currentStrokeWidth(), 20);
+    actions.value("stroke_increase")();
+    EXPECT_EQ(workspace->currentStrokeWidth(), 20);
+    workspace->setStrokeWidth(3);
+    actions.value("stroke_decrease")();
+    EXPECT_EQ(workspace->currentStrokeWidth(), 2);
+
+    actions.value("tool_laser")();
+    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+
+    settings->setQuickPaletteColor(0, 0xFF123456);
+    actions.value("color_1")();
+    EXPECT_EQ(workspace->currentColor(), 0xFF123456u);
+}
+
+TEST_F(OverlayControllerTest, QuickColourBeyondThePaletteDoesNothing) {
+    auto store = std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("two/preferences.json")));
+    store->setString(QStringLiteral("quick_colors"), QStringLiteral("[4278190335,4294901760]"));
+    store->flush();
+    settings = std::make_unique<SettingsState>(SettingsEnvironment{.obtainStore = [store] { return store; }});
+    settings->loadSettings();
+    mount();
+    ASSERT_EQ(settings->values().quickColors.size(), 2);
+    const QRgb before = workspace->currentColor();
+    controller->hotkeyActions().value("color_3")();
+    EXPECT_EQ(workspace->currentColor(), before);
+}
+
+TEST_F(OverlayControllerTest, TrayActions) {
+    mount();
+    workspace->setTool(DrawingTool::freehand);
+    emit TrayService::instance().action(QStringLiteral("app_hidden"));
+    EXPECT_FALSE(workspace->isDrawingMode()) << "hiding from the tray stops drawing";
+    EXPECT_FALSE(controller->ui().isAppVisible);
+
+    workspace->toggleToolbarCollapse();
+    ASSERT_TRUE(workspace->isToolbarCollapsed());
+    controller->handleTrayAction(QStringLiteral("tray_icon_click"));
+    EXPECT_FALSE(workspace->isToolbarCollapsed()) << "a click on the icon brings the toolbar back";
+    EXPECT_TRUE(controller->ui().isAppVisible);
+    EXPECT_FALSE(window.ignoresMouseEvents()) << "and primes the window for a pen";
+
+    controller->handleTrayAction(QStringLiteral("toggle_orientation"));
+    EXPECT_TRUE(settings->values().isToolbarHorizontal);
+    controller->handleTrayAction(QStringLiteral("refresh_tray_menu"));
+    EXPECT_TRUE(TrayService::instance().isToolbarHorizontal());
+
+    controller->handleTrayAction(QStringLiteral("no_such_action"));
+}
+
+TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
+    mount();
+    workspace->setTool(DrawingTool::arrow);
+    controller->handleTrayAction(QStringLiteral("open_settings"));
+    EXPECT_EQ(workspace->currentTool(), DrawingTool::cursor);
+    EXPECT_TRUE(controller->ui().isSettingsOpen);
+    EXPECT_EQ(controller->ui().settingsInitialTab, 0);
+    EXPECT_GT(rebuilds, 0);
+}
+
+TEST_F(OverlayControllerTest, LocateToolbarCentresAndKeepsThePlace) {
+    settings->setToolbarHorizontal(true);
+    mount();
+    controller->handleTrayAction(QStringLiteral("locate_toolbar"));
+    EXPECT_EQ(state().toolbarPosition(), QPointF(710, 518));
+    EXPECT_EQ(settings->values().toolbarPosition, QPointF(710, 518));
+    EXPECT_TRUE(state().isLocating());
+}
+
+TEST_F(OverlayControllerTest, BridgeMessagesDriveTheDrawing) {
+    bool mounted = true;
+    QList<int> tabs;
+    auto callbacks = makeBridgeActions(
+        *workspace, [&](int tab) { tabs << tab; }, [&] { return mounted; });
+    callbacks.onToolChange(QStringLiteral("laserPointer"));
+    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+    callbacks.onToolChange(QStringLiteral("Laser"));
+    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[OverlayScreen] Unknown tool from extension: Laser")));
+    callbacks.onColorChange(4278190335LL);
+    EXPECT_EQ(workspace->currentColor(), 0xFF0000FFu);
+    callbacks.onOpenSettings();
+    EXPECT_EQ(tabs, QList<int>{0});
+
+    mounted = false;
+    callbacks.onToolChange(QStringLiteral("freehand"));
+    callbacks.onUndo();
+    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer)
+        << "nothing happens once the screen is gone";
+}
+
+TEST_F(OverlayControllerTest, CloseRequestSavesFirstAndQuitsOnce) {
+    settings->setRememberContentAfterExit(true);
+    mount();
+    auto first = controller->onWindowClose();
+    auto second = controller->onWindowClose(); // SIGTERM arriving during the save
+    QTest::qWaitFor([&] { return first.isReady(); }, 2000);
+    EXPECT_EQ(steps, (QStringList{"hide", "save", "saved", "release", "destroy", "exit 0"}));
+}
+
+TEST_F(OverlayControllerTest, TrayExitSkipsTheSaveWhenNotWantedAndKeepsTheLock) {
+    mount();
+    auto done = controller->exitFromTray();
+    QTest::qWaitFor([&] { return done.isReady(); }, 2000);
+    EXPECT_EQ(steps, (QStringList{"hide", "destroy", "exit 0"}));
+}
+
+TEST_F(OverlayControllerTest, FirstFrameAppliesTheSettingsAndLoadsAKeptDrawing) {
+    drawStroke(DrawingTool::freehand, {{1, 1}, {40, 40}});
+    QTest::qWaitFor(
+        [&] {
+            auto t = workspace->saveContent();
+            QTest::qWaitFor([&] { return t.isReady(); }, 1000);
+            return QFile::exists(contentPath());
+        },
+        2000);
+    workspace->clearAll();
+    settings->setRememberContentAfterExit(true);
+    settings->setDefaultColor(0xFF112233);
+    mount();
+    QTest::qWaitFor([&] { return controller->isInitialized(); }, 2000);
+    EXPECT_EQ(workspace->strokes().size(), 1);
+    EXPECT_EQ(workspace->currentColor(), 0xFF112233u);
+}
+
+} // namespace
+} // namespace inkvale
