@@ -76,14 +76,17 @@ QCoro::Task<> startUp(Program& p) {
     QObject::connect(window, &OverlayWindow::firstFramePainted, window, [&p] {
         logLine(QStringLiteral("Overlay shown: first frame after %1 ms").arg(p.sinceStart.elapsed()));
     });
-    co_await SingleInstanceService::startFocusServer([window]() -> QCoro::Task<> {
+    SingleInstanceService::FocusAction bringForward = [window]() -> QCoro::Task<> {
         if (window) {
             window->show();
             window->raise();
             window->activateWindow();
         }
         co_return;
-    });
+    };
+    // Not awaited (it never waits): g++ 12 destroys temporaries of an awaited call's
+    // arguments twice, which here released the window's weak reference one time too many.
+    SingleInstanceService::startFocusServer(bringForward);
 
     p.windowControl = makeWindowControl(p.window.get());
     // Global key grabs die with the process that made them, so nothing is left to drop here.

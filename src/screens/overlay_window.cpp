@@ -39,7 +39,9 @@ QCoro::Task<> OverlayWindow::runSetup(QRect bounds, WindowControl& control) {
 void OverlayWindow::setScreen(QWidget* screen) {
     if (m_screen == screen)
         return;
-    delete m_screen;
+    // Later, never at once: the call may come from deep inside the screen's own code.
+    if (m_screen)
+        m_screen->deleteLater();
     m_screen = screen;
     if (m_screen) {
         m_screen->setParent(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -19,7 +20,8 @@ public:
     // Places, shows and focuses the window, then lets the pointer through. Not awaited by
     // start-up: the rest of start-up runs meanwhile.
     QCoro::Task<> runSetup(QRect bounds, WindowControl& control);
-    // The screen filling the window; the window takes ownership.
+    // The screen filling the window; the window takes ownership. A screen replaced (or
+    // removed with nullptr) is deleted in a later turn of the event loop.
     void setScreen(QWidget* screen);
     QWidget* screen() const { return m_screen; }
 
@@ -38,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* m_screen = nullptr;
+    QPointer<QWidget> m_screen;
     bool m_firstFrameReported = false;
 };
 

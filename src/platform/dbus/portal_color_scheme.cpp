@@ -79,11 +79,15 @@ PortalColorScheme::PortalColorScheme(const QDBusConnection& bus, QObject* parent
 
 QCoro::Task<> PortalColorScheme::readPortal() {
     QPointer<PortalColorScheme> self(this);
-    QDBusMessage reply = co_await m_bus.asyncCall(readMessage(QStringLiteral("ReadOne")));
+    // Named, not temporary: g++ 12 may destroy temporaries of an awaited expression twice.
+    const QDBusMessage readOne = readMessage(QStringLiteral("ReadOne"));
+    QDBusMessage reply = co_await m_bus.asyncCall(readOne);
     // ReadOne is newer; portals that lack it answer Read, with the value nested one level deeper.
     if (self && reply.type() == QDBusMessage::ErrorMessage &&
-        QDBusError(reply).type() == QDBusError::UnknownMethod)
-        reply = co_await m_bus.asyncCall(readMessage(QStringLiteral("Read")));
+        QDBusError(reply).type() == QDBusError::UnknownMethod) {
+        const QDBusMessage read = readMessage(QStringLiteral("Read"));
+        reply = co_await m_bus.asyncCall(read);
+    }
     if (!self)
         co_return;
 

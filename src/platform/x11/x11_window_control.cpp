@@ -28,6 +28,17 @@ int screenNumber() {
 
 } // namespace
 
+X11WindowControl::X11WindowControl(QWidget* window, QObject* parent) : QtWindowControl(window, parent) {}
+
+QPoint X11WindowControl::cursorPosition() const {
+    const bool moved = m_motion.takeMoved();
+    if (!moved && m_lastCursor && ++m_looksSinceQuery < looksBetweenForcedQueries)
+        return *m_lastCursor;
+    m_looksSinceQuery = 0;
+    m_lastCursor = QtWindowControl::cursorPosition();
+    return *m_lastCursor;
+}
+
 bool X11WindowControl::available() {
     return connection() != nullptr;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/qt/qt_window_control.h"
+#include "platform/x11/x11_pointer_motion_watch.h"
+
+#include <optional>
 
 namespace inkvale {
 
@@ -11,7 +14,11 @@ namespace inkvale {
 class X11WindowControl : public QtWindowControl {
     Q_OBJECT
 public:
-    using QtWindowControl::QtWindowControl;
+    explicit X11WindowControl(QWidget* window, QObject* parent = nullptr);
+
+    // Asks the server only after the pointer has moved (or now and then, for a pointer warped
+    // by a program, which makes no motion events); otherwise answers the last position.
+    QPoint cursorPosition() const override;
 
     // Whether a compositing manager owns this screen's _NET_WM_CM selection; without one the
     // window cannot be transparent.
@@ -21,6 +28,13 @@ public:
 
 protected:
     void applyIgnoreMouseEvents() override;
+
+private:
+    static constexpr int looksBetweenForcedQueries = 40;
+
+    mutable X11PointerMotionWatch m_motion;
+    mutable std::optional<QPoint> m_lastCursor;
+    mutable int m_looksSinceQuery = 0;
 };
 
 } // namespace inkvale
