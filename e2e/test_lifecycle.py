@@ -1,0 +1,79 @@
+"""Starting and stopping the real program: one instance per user, and the drawing kept across a
+restart when the user asked for it, whichever way the program is asked to end."""
+
+import unittest
+
+from inkvale_e2e import (STROKE, DesktopTestCase, choose_tool, keep_picture, saved_strokes, stroke_shows,
+                         wait_for_picture, wait_until)
+
+
+class SingleInstanceTest(DesktopTestCase):
+
+    def test_a_second_start_exits_at_once_and_brings_the_first_forward(self):
+        first = self.new_inkvale().start()
+        other = self.xmessage("another window")
+        self.desktop.xdotool("windowactivate", "--sync", other.window)
+        self.assertTrue(wait_until(lambda: self.desktop.active_window() == other.window, 3),
+                        "could not give another window the focus")
+        windows_before = sorted(self.desktop.find_windows("^Inkvale$"))
+
+        second = self.new_inkvale(home=first.home).launch()
+        self.assertEqual(second.wait_exit(10), 0, "the second start should end with code 0")
+        self.assertIn("Another Inkvale instance is already running: ", second.log())
+        self.assertTrue(wait_until(lambda: self.desktop.active_window() == first.window, 5),
+                        f"the first instance's window {first.window} is not the active window "
+                        f"(active: {self.desktop.active_window()})")
+        self.assertIsNone(first.process.poll(), "the first instance ended")
+        self.assertEqual(sorted(self.desktop.find_windows("^Inkvale$")), windows_before,
+                         "the second start opened a window")
+
+
+class ExitSavesTheDrawingTest(DesktopTestCase):
+    """Draw a stroke, end the program one way or another, start it again."""
+
+    def draw_end_and_restart(self, end, remember):
+        first = self.new_inkvale(preferences={"remember_content_after_exit": remember}).start()
+        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
+        self.desktop.drag(STROKE)
+        shown, image = wait_for_picture(self.desktop, stroke_shows)
+        self.assertTrue(shown, f"the stroke did not show; see {keep_picture(image, 'exit-stroke-missing')}")
+
+        end(first)
+        self.assertEqual(first.wait_exit(15), 0, "the program should end with code 0")
+        strokes = saved_strokes(first)
+
+        second = self.new_inkvale(home=first.home).start()
+        # Shown once it is loaded; a drawing that is not kept must stay away for good.
+        shown, image = wait_for_picture(self.desktop, stroke_shows, timeout=3 if remember else 1.5)
+        return strokes, shown, image, second
+
+    def close_request(self, program):
+        # openbox turns this into WM_DELETE_WINDOW, as a click on a close button would.
+        self.desktop.run("wmctrl", "-i", "-c", hex(program.window))
+
+    def sigterm(self, program):
+        program.process.terminate()
+
+    def assert_kept(self, strokes, shown, image, name):
+        self.assertTrue(strokes, "drawing_content.json holds no stroke")
+        xs = [p["dx"] for p in strokes[0]["points"]]
+        ys = [p["dy"] for p in strokes[0]["points"]]
+        self.assertLess(min(xs), STROKE[0][0] + 30)
+        self.assertGreater(max(xs), STROKE[1][0] - 30)
+        self.assertTrue(all(abs(y - STROKE[0][1]) <= 3 for y in ys), f"stroke rows {min(ys)}..{max(ys)}")
+        self.assertTrue(shown, f"the saved stroke is not shown after the restart; see {keep_picture(image, name)}")
+
+    def test_a_close_request_saves_the_drawing_and_the_next_start_shows_it(self):
+        self.assert_kept(*self.draw_end_and_restart(self.close_request, remember=True)[:3], "close-not-restored")
+
+    def test_sigterm_saves_the_drawing_too(self):
+        self.assert_kept(*self.draw_end_and_restart(self.sigterm, remember=True)[:3], "sigterm-not-restored")
+
+    def test_without_remember_content_after_exit_the_drawing_is_gone_after_a_restart(self):
+        strokes, shown, image, _ = self.draw_end_and_restart(self.close_request, remember=False)
+        self.assertFalse(strokes, "a stroke was saved although the setting is off")
+        self.assertFalse(shown, f"a stroke shows after the restart; see {keep_picture(image, 'not-forgotten')}")
+
+
+if __name__ == "__main__":
+    unittest.main()

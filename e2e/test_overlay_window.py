@@ -1,0 +1,67 @@
+"""The overlay window on a real X desktop: it covers the screen, lets the desktop show through,
+lets clicks through with the cursor tool, and shows what the pen draws."""
+
+import subprocess
+import unittest
+
+from PIL import ImageDraw
+
+from inkvale_e2e import (AWAY_FROM_TOOLBAR, BACKGROUND, SCREEN, STROKE, STROKE_BOXES, DesktopTestCase,
+                         choose_tool, foreign_pixels, keep_picture, stroke_shows, wait_for_picture)
+
+
+class OverlayWindowTest(DesktopTestCase):
+
+    def test_window_covers_the_screen_above_the_others_and_the_desktop_shows_through(self):
+        inkvale = self.new_inkvale().start()
+        desktop = self.desktop
+
+        self.assertEqual(desktop.geometry(inkvale.window), (0, 0, *SCREEN))
+        self.assertIn("inkvale", desktop.run("xprop", "-id", str(inkvale.window), "WM_CLASS").lower())
+        self.assertIn("_NET_WM_STATE_ABOVE", desktop.run("xprop", "-id", str(inkvale.window), "_NET_WM_STATE"))
+
+        # A transparent overlay leaves the background's exact colour everywhere it draws nothing.
+        def desktop_shows(image):
+            return foreign_pixels(image, AWAY_FROM_TOOLBAR)[0] == 0
+
+        shown, image = wait_for_picture(desktop, desktop_shows, timeout=3)
+        if not shown:
+            count, box = foreign_pixels(image, AWAY_FROM_TOOLBAR)
+            path = keep_picture(image, "overlay-not-transparent")
+            self.fail(f"{count} pixels in {box} are not the background {BACKGROUND}; see {path}")
+
+    def test_a_click_with_the_cursor_tool_reaches_the_window_beneath(self):
+        message = self.xmessage()
+        inkvale = self.new_inkvale().start()
+        stacking = self.desktop.stacking()
+        self.assertGreater(stacking.index(inkvale.window), stacking.index(message.window),
+                           "the overlay should be above the window it lets clicks through to")
+
+        x, y = message.button_center()
+        inkvale.wait_until_unprimed()
+        self.desktop.xdotool("mousemove", x, y, "sleep", "0.1", "click", "1")
+        try:
+            code = message.process.wait(3)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the click at ({x}, {y}) did not reach xmessage's button beneath the overlay")
+        self.assertEqual(code, 0)
+        self.assertIsNone(inkvale.process.poll(), "Inkvale ended")
+
+    def test_the_pen_chosen_over_the_bridge_draws_a_stroke_on_screen(self):
+        inkvale = self.new_inkvale().start()
+        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
+        self.desktop.drag(STROKE)
+
+        shown, image = wait_for_picture(self.desktop, stroke_shows)
+        if not shown:
+            self.fail(f"no red stroke along {STROKE}; see {keep_picture(image, 'pen-stroke-missing')}")
+        # Only the stroke changed the picture: the rest of the overlay stays transparent.
+        for left, top, right, bottom in STROKE_BOXES:
+            ImageDraw.Draw(image).rectangle((left, top, right - 1, bottom - 1), fill=BACKGROUND)
+        count, box = foreign_pixels(image, AWAY_FROM_TOOLBAR)
+        self.assertEqual(count, 0, f"pixels outside the stroke changed in {box}")
+        self.assertIsNone(inkvale.process.poll(), "Inkvale ended")
+
+
+if __name__ == "__main__":
+    unittest.main()
