@@ -1,0 +1,90 @@
+#include "models/settings_state.h"
+#include "platform/fake/fake_display_facility.h"
+#include "platform/fake/fake_window_control.h"
+#include "platform/json_preferences_store.h"
+#include "screens/overlay_screen.h"
+#include "screens/overlay_window.h"
+#include "services/multi_monitor_service.h"
+#include "services/tray_service.h"
+#include "services/websocket_bridge_service.h"
+#include "support/state_fixture.h"
+#include "ui/drawing_canvas.h"
+#include "ui/whiteboard_background.h"
+
+#include <QCloseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace inkvale {
+namespace {
+
+// The real screen in a real window, on the offscreen platform.
+class OverlayScreenTest : public test::StateFixture {
+protected:
+    OverlayScreenTest() {
+        auto store =
+            std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("app/preferences.json")));
+        settings =
+            std::make_unique<SettingsState>(SettingsEnvironment{.obtainStore = [store] { return store; }});
+        settings->loadSettings();
+        displayFacility.displays = {
+            Display{.id = 1, .size = QSizeF(800, 600), .visiblePosition = QPointF(0, 0)}};
+        window.resize(800, 600);
+        screen = new OverlayScreen(
+            OverlayScreenEnvironment{
+                .workspace = *workspace,
+                .settings = *settings,
+                .bridge = bridge,
+                .windowControl = control,
+                .tray = TrayService::instance(),
+                .displays = displays,
+                .shutdown = ShutdownSteps{.hideWindow = [this] { ++hides; }},
+                .clock = [this] { return nowUs; },
+            },
+            &window, &window);
+        window.setScreen(screen);
+    }
+
+    std::unique_ptr<SettingsState> settings;
+    FakeDisplayFacility displayFacility;
+    MultiMonitorService displays{displayFacility};
+    WebSocketBridgeService bridge{39871};
+    FakeWindowControl control;
+    OverlayWindow window;
+    OverlayScreen* screen = nullptr;
+    int hides = 0;
+};
+
+TEST_F(OverlayScreenTest, StacksTheWhiteboardBeneathTheCanvasOverTheWholeWindow) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto children = screen->children();
+    EXPECT_LT(children.indexOf(screen->whiteboard()), children.indexOf(screen->canvas()));
+    EXPECT_EQ(screen->canvas()->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(screen->whiteboard()->geometry(), QRect(0, 0, 800, 600));
+
+    workspace->toggleWhiteboardMode(false);
+    EXPECT_TRUE(screen->whiteboard()->isActive());
+}
+
+TEST_F(OverlayScreenTest, TheDesktopsCloseRequestGoesToTheControllerNotTheWindow) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(window.close()) << "the window refuses to close by itself";
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(hides, 1) << "the controller's shut-down ran instead";
+}
+
+TEST_F(OverlayScreenTest, ShowingTheWindowLetsThePointerThroughFromTheStart) {
+    auto setup = window.runSetup(QRect(0, 0, 800, 600), control);
+    ASSERT_FALSE(control.ignoreCalls.isEmpty());
+    EXPECT_TRUE(control.ignoreCalls.first()) << "click-through before the first frame";
+    EXPECT_EQ(control.showCalls, 1);
+    EXPECT_EQ(control.focusCalls, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setup.isReady(); }, 2000));
+    EXPECT_TRUE(control.ignoreCalls.last());
+}
+
+} // namespace
+} // namespace inkvale
