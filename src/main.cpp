@@ -84,8 +84,9 @@ QCoro::Task<> startUp(Program& p) {
         }
         co_return;
     };
-    // Not awaited (it never waits): g++ 12 destroys temporaries of an awaited call's
-    // arguments twice, which here released the window's weak reference one time too many.
+    // A named function, and not awaited (it never waits): g++ 12 destroys a lambda turned into
+    // a std::function argument of an awaited call twice, which here released the window's weak
+    // reference one time too many and corrupted the heap at exit.
     SingleInstanceService::startFocusServer(bringForward);
 
     p.windowControl = makeWindowControl(p.window.get());
@@ -160,6 +161,8 @@ QCoro::Task<> startUp(Program& p) {
 int main(int argc, char** argv) {
     // The command line is not ours to read: Qt sees only the program name.
     Q_UNUSED(argc);
+    QElapsedTimer sinceLaunch; // start-up is timed from here to the overlay's first frame
+    sinceLaunch.start();
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
@@ -170,7 +173,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     inkvale::Program program;
-    program.sinceStart.start();
+    program.sinceStart = sinceLaunch;
     program.termination = std::make_unique<inkvale::TerminationSignals>();
     // A signal before the overlay exists has nothing to save: quit at once.
     QObject::connect(program.termination.get(), &inkvale::TerminationSignals::terminationRequested,

@@ -31,6 +31,28 @@ void logLine(const QString& line) {
         sink(line);
 }
 
+QString logSafe(QStringView text, qsizetype maxLength) {
+    QString out;
+    const QStringView kept = text.left(maxLength);
+    out.reserve(kept.size() + 1);
+    for (const QChar c : kept) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u == u'\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    if (text.size() > maxLength)
+        out += QChar(0x2026);
+    return out;
+}
+
 int LogSinks::add(Sink sink) {
     auto& r = registry();
     const int handle = r.next++;

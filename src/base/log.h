@@ -10,6 +10,11 @@ namespace inkvale {
 // Every line goes to standard error and to each registered sink (the log file, tests).
 void logLine(const QString& line);
 
+// Text from outside (a browser extension, a file) made fit for one log line: control
+// characters are escaped ("\n", "\u001b") so nothing can start a line of its own, and
+// anything past maxLength characters is cut, marked with "…".
+QString logSafe(QStringView text, qsizetype maxLength = 200);
+
 class LogSinks {
 public:
     using Sink = std::function<void(const QString&)>;

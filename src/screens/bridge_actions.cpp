@@ -21,7 +21,7 @@ BridgeCallbacks makeBridgeActions(MultiWorkspaceState& workspace, std::function<
         if (const auto tool = drawingToolFromName(name))
             ws->setTool(*tool);
         else
-            logLine(QStringLiteral("[OverlayScreen] Unknown tool from extension: ") + name);
+            logLine(QStringLiteral("[OverlayScreen] Unknown tool from extension: ") + logSafe(name));
     };
     callbacks.onColorChange = [ws, mounted](qint64 color) {
         if (mounted())

@@ -20,8 +20,20 @@ QString boolText(bool on) {
 }
 } // namespace
 
+namespace {
+// Until the kept drawing has been loaded, the overlay shows less than the file holds: saving
+// then would replace the user's drawing with an empty one.
+ShutdownSteps savingOnlyOnceLoaded(ShutdownSteps steps, const bool& loaded) {
+    steps.shouldSaveContent = [wanted = steps.shouldSaveContent, &loaded] {
+        return loaded && wanted && wanted();
+    };
+    return steps;
+}
+} // namespace
+
 OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
-    : QObject(parent), m_env(std::move(env)), m_shutdown(m_env.shutdown) {}
+    : QObject(parent), m_env(std::move(env)),
+      m_shutdown(savingOnlyOnceLoaded(m_env.shutdown, m_initialized)) {}
 
 OverlayController::~OverlayController() {
     dispose();
@@ -38,6 +50,7 @@ void OverlayController::setUp() {
     // onWindowClose, which the screen calls instead of closing.
     m_connections << connect(&m_env.tray, &TrayService::action, this, &OverlayController::handleTrayAction);
 
+    QPointer<OverlayController> self(this);
     m_hotkeyActions = buildHotkeyActions({
         .workspace = ws,
         .settings = settings,
@@ -45,6 +58,12 @@ void OverlayController::setUp() {
         .takeRegionScreenshot = [this] { takeRegionScreenshot(); },
         .toggleWhiteboard = [this] { toggleWhiteboard(); },
     });
+    // A hotkey may fire while the screen is going away; then it does nothing.
+    for (auto& action : m_hotkeyActions)
+        action = [self, run = std::move(action)] {
+            if (self && self->m_mounted)
+                run();
+        };
 
     m_lastDrawingMode = ws.isDrawingMode();
     m_lastTool = ws.currentTool();
@@ -67,7 +86,6 @@ void OverlayController::setUp() {
         },
         m_env.clock, m_env.timing);
 
-    QPointer<OverlayController> self(this);
     auto firstFrame = [self] {
         if (self && self->m_mounted)
             self->initializeAfterFirstFrame();

@@ -32,18 +32,22 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
     });
 
     if (window) {
+        // The controller is the context, so nothing reaches it once it is gone.
         OverlayController* c = m_controller.get();
-        connect(window, &OverlayWindow::closeRequested, this, [c] { c->onWindowClose(); });
-        connect(window, &OverlayWindow::focused, this, [c] { c->clickThrough().onWindowFocus(); });
-        connect(window, &OverlayWindow::blurred, this, [c] { c->clickThrough().onWindowBlur(); });
-        connect(window, &OverlayWindow::restored, this, [c] { c->clickThrough().onWindowRestore(); });
+        connect(window, &OverlayWindow::closeRequested, c, [c] { c->onWindowClose(); });
+        connect(window, &OverlayWindow::focused, c, [c] { c->clickThrough().onWindowFocus(); });
+        connect(window, &OverlayWindow::blurred, c, [c] { c->clickThrough().onWindowBlur(); });
+        connect(window, &OverlayWindow::restored, c, [c] { c->clickThrough().onWindowRestore(); });
+        // The set-up's final "let through" must not outvote what the overlay decided meanwhile
+        // (the pointer resting on the toolbar, the moment after start that takes a pen).
+        connect(window, &OverlayWindow::setupFinished, c, [c] { c->clickThrough().updateClickThrough(); });
     }
     // The whiteboard follows whiteboard mode and the settings, nothing else.
     m_lastWhiteboardMode = m_env.workspace.isWhiteboardMode();
     connect(&m_env.workspace, &MultiWorkspaceState::changed, this, &OverlayScreen::onWorkspaceChanged);
 
-    rebuild();
     m_controller->setUp();
+    rebuild();
     setFocus(Qt::OtherFocusReason);
 }
 

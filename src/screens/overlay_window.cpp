@@ -34,6 +34,7 @@ QCoro::Task<> OverlayWindow::runSetup(QRect bounds, WindowControl& control) {
     if (!self)
         co_return;
     control.setIgnoreMouseEvents(true);
+    emit setupFinished();
 }
 
 void OverlayWindow::setScreen(QWidget* screen) {

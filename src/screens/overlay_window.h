@@ -17,8 +17,9 @@ class OverlayWindow : public QWidget {
 public:
     explicit OverlayWindow(QWidget* parent = nullptr);
 
-    // Places, shows and focuses the window, then lets the pointer through. Not awaited by
-    // start-up: the rest of start-up runs meanwhile.
+    // Places, shows and focuses the window and lets the pointer through; a moment later it
+    // announces setupFinished, so the screen can decide again. Not awaited by start-up: the
+    // rest of start-up runs meanwhile.
     QCoro::Task<> runSetup(QRect bounds, WindowControl& control);
     // The screen filling the window; the window takes ownership. A screen replaced (or
     // removed with nullptr) is deleted in a later turn of the event loop.
@@ -32,6 +33,9 @@ signals:
     void restored();
     // The first frame of the window has reached the display.
     void firstFramePainted();
+    // The window's set-up has ended with the pointer let through; from now on the overlay's
+    // own rule decides.
+    void setupFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

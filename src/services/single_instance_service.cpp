@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorosignal.h>
@@ -80,7 +81,16 @@ QCoro::Task<bool> connectToFocusPort(QTcpSocket& socket, quint16 port) {
     co_return socket.state() == QAbstractSocket::ConnectedState;
 }
 
+// A second start says its word and hangs up at once; a connection kept open longer, or more of
+// them at a time than any start would make, is someone else's and only holds descriptors.
+constexpr std::chrono::seconds focusConnectionLife{5};
+constexpr qsizetype maxFocusConnections = 16;
+
 void serve(QTcpSocket* socket) {
+    QTimer::singleShot(focusConnectionLife, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     // Each chunk is judged on its own and nothing is kept between chunks, so a peer that
     // streams without end or never closes costs one chunk of memory at a time.
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
@@ -138,8 +148,14 @@ QCoro::Task<> SingleInstanceService::startFocusServer(FocusAction action) {
     // Parented to the application so that it goes with it; its connections are its children.
     auto* server = new QTcpServer(QCoreApplication::instance());
     QObject::connect(server, &QTcpServer::newConnection, server, [server] {
-        while (QTcpSocket* socket = server->nextPendingConnection())
+        while (QTcpSocket* socket = server->nextPendingConnection()) {
+            if (server->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size() > maxFocusConnections) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             serve(socket);
+        }
     });
     if (!server->listen(QHostAddress(QHostAddress::LocalHost), s.port)) {
         logLine(QStringLiteral("Could not start focus server: ") + server->errorString());

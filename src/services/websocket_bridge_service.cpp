@@ -135,6 +135,12 @@ void WebSocketBridgeService::setCallbacks(BridgeCallbacks callbacks) {
 }
 
 QCoro::Task<> WebSocketBridgeService::start() {
+    if (m_stopping) {
+        // Switched off and on again while connections were still closing: bind anew once the
+        // stop is done, or the setting would say on while the bridge stayed off.
+        m_startAfterStop = true;
+        co_return;
+    }
     if (m_isRunning || m_starting)
         co_return;
     m_starting = true;
@@ -193,9 +199,12 @@ QCoro::Task<> WebSocketBridgeService::stop() {
     m_isRunning = false;
     emit changed();
     bridgeLog(QStringLiteral("Server stopped"));
+    if (std::exchange(m_startAfterStop, false))
+        co_await start();
 }
 
 void WebSocketBridgeService::dispose() {
+    m_startAfterStop = false;
     // Listeners go first: stop() may finish at once, and nobody is to hear of it.
     disconnect(this, &WebSocketBridgeService::changed, nullptr, nullptr);
     // The task finishes on its own.
@@ -204,6 +213,7 @@ void WebSocketBridgeService::dispose() {
 
 void WebSocketBridgeService::closeServer() {
     m_handshaking.clear();
+    m_pending.clear();
     m_lastHandshakeError.clear();
     if (m_handshakes) {
         m_handshakes->disconnect(this);
@@ -228,11 +238,14 @@ void WebSocketBridgeService::closeServer() {
 
 void WebSocketBridgeService::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (m_stopping) {
+        // Each waiting request holds a socket; a local program opening them without end must
+        // not use up the descriptors the rest of Inkvale needs (its files among them).
+        if (m_stopping || m_pending.size() >= m_limits.maxPendingRequests) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        m_pending.insert(socket);
         // The socket never buffers more than a head may be long, so a client that sends without
         // end costs no more than that.
         socket->setReadBufferSize(m_limits.maxRequestHeadBytes);
@@ -302,6 +315,7 @@ QByteArray WebSocketBridgeService::statusResponse(bool withBody) const {
 }
 
 void WebSocketBridgeService::leavePending(QTcpSocket* socket) {
+    m_pending.remove(socket);
     socket->disconnect(this);
     delete socket->findChild<QTimer*>(headTimerName, Qt::FindDirectChildrenOnly);
 }
@@ -374,6 +388,12 @@ void WebSocketBridgeService::onHandshakesDone() {
 // --- WebSocket clients ---
 
 void WebSocketBridgeService::acceptClient(QWebSocket* client) {
+    if (connectedClients() >= m_limits.maxClients) {
+        bridgeLog(QStringLiteral("Client error: too many extensions connected"));
+        client->abort();
+        client->deleteLater();
+        return;
+    }
     client->setParent(this);
     client->setMaxAllowedIncomingFrameSize(m_limits.maxMessageBytes);
     client->setMaxAllowedIncomingMessageSize(m_limits.maxMessageBytes);
@@ -469,8 +489,8 @@ void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& te
         send(client, pong());
         break;
     case BridgeMessageType::PageInfo:
-        bridgeLog(QStringLiteral("Page info: ") + message.pageUrl + QStringLiteral(" scroll: ") +
-                  message.pageScroll);
+        bridgeLog(QStringLiteral("Page info: ") + logSafe(message.pageUrl) + QStringLiteral(" scroll: ") +
+                  logSafe(message.pageScroll));
         break;
     case BridgeMessageType::BrowserFocus:
         bridgeLog(QStringLiteral("browserFocus: ") +
@@ -480,7 +500,7 @@ void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& te
         bridgeLog(QStringLiteral("Extension reports ready"));
         break;
     case BridgeMessageType::ToolChange:
-        bridgeLog(QStringLiteral("Tool changed from extension: ") + message.tool);
+        bridgeLog(QStringLiteral("Tool changed from extension: ") + logSafe(message.tool));
         if (callbacks.onToolChange)
             callbacks.onToolChange(message.tool);
         break;
@@ -510,7 +530,7 @@ void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& te
             callbacks.onOpenSettings();
         break;
     case BridgeMessageType::Unknown:
-        bridgeLog(QStringLiteral("Unknown message type: ") + message.typeName);
+        bridgeLog(QStringLiteral("Unknown message type: ") + logSafe(message.typeName));
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -35,6 +36,8 @@ struct BridgeLimits {
     qsizetype maxRequestHeadBytes = 16 * 1024; // request line and fields, blank line included
     std::chrono::milliseconds requestHeadTimeout{10'000};
     quint64 maxMessageBytes = 1024 * 1024; // one WebSocket frame, and one whole message
+    qsizetype maxPendingRequests = 64;     // requests whose head is still being read
+    int maxClients = 32;                   // extensions connected at once
 };
 
 // The browser extension's bridge: a small HTTP server on the loop-back interface that answers
@@ -109,6 +112,8 @@ private:
     bool m_isRunning = false;
     bool m_starting = false;
     bool m_stopping = false;
+    bool m_startAfterStop = false;
+    QSet<QTcpSocket*> m_pending;    // reading their request head
     bool m_browserDrawMode = false; // reported to extensions; nothing here changes it
 };
 

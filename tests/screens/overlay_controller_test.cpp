@@ -30,7 +30,7 @@ protected:
         settings->loadSettings();
     }
 
-    void mount(ClickThroughTiming timing = {}) {
+    void mount(ClickThroughTiming timing = {}, bool drawFirstFrame = true) {
         controller = std::make_unique<OverlayController>(OverlayEnvironment{
             .workspace = *workspace,
             .settings = *settings,
@@ -59,6 +59,8 @@ protected:
             .timing = timing,
         });
         controller->setUp();
+        if (!drawFirstFrame)
+            return;
         frames.drawFrame();
         QCoreApplication::processEvents();
     }
@@ -196,6 +198,14 @@ TEST_F(OverlayControllerTest, CloseRequestSavesFirstAndQuitsOnce) {
     auto second = controller->onWindowClose(); // SIGTERM arriving during the save
     QTest::qWaitFor([&] { return first.isReady(); }, 2000);
     EXPECT_EQ(steps, (QStringList{"hide", "save", "saved", "release", "destroy", "exit 0"}));
+}
+
+TEST_F(OverlayControllerTest, QuittingBeforeTheKeptDrawingIsLoadedDoesNotSaveOverIt) {
+    settings->setRememberContentAfterExit(true);
+    mount({}, false);
+    auto done = controller->onWindowClose();
+    QTest::qWaitFor([&] { return done.isReady(); }, 2000);
+    EXPECT_EQ(steps, (QStringList{"hide", "release", "destroy", "exit 0"}));
 }
 
 TEST_F(OverlayControllerTest, TrayExitSkipsTheSaveWhenNotWantedAndKeepsTheLock) {

@@ -86,5 +86,16 @@ TEST_F(OverlayScreenTest, ShowingTheWindowLetsThePointerThroughFromTheStart) {
     EXPECT_TRUE(control.ignoreCalls.last());
 }
 
+TEST_F(OverlayScreenTest, TheEndOfSetUpDoesNotOutvoteTheOverlay) {
+    // The pointer rests on the toolbar while the window is being set up.
+    control.cursor = QPoint(30, 30);
+    screen->controller().clickThrough().checkWindowsCursorPosition();
+    ASSERT_FALSE(control.ignoresMouseEvents());
+    auto setup = window.runSetup(QRect(0, 0, 800, 600), control);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup.isReady(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(control.ignoresMouseEvents()) << "the toolbar under the pointer still takes the click";
+}
+
 } // namespace
 } // namespace inkvale

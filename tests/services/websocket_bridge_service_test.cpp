@@ -400,3 +400,54 @@ TEST(BridgeLifetime, DestroyingTheBridgeMidStopEndsItsConnections) {
 
 } // namespace
 } // namespace inkvale
+
+namespace inkvale {
+namespace {
+
+TEST_F(BridgeTest, SwitchedBackOnWhileStoppingItBindsAgainAfterwards) {
+    Extension a;
+    ASSERT_TRUE(a.open());
+    QCoro::Task<> stopping = bridge.stop(); // waits for the extension's side of the close
+    QCoro::waitFor(bridge.start());         // the setting came back on meanwhile
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopping.isReady(); }, 6000));
+    EXPECT_TRUE(bridge.isRunning()) << "the bridge follows the setting's last word";
+    EXPECT_EQ(split(exchange("GET / HTTP/1.1\r\n\r\n")).statusLine, "HTTP/1.1 200 OK");
+}
+
+TEST_F(BridgeTest, LimitsHowManyConnectionsOneProgramCanHold) {
+    bridge.setLimits(BridgeLimits{.maxPendingRequests = 2, .maxClients = 1});
+    QTcpSocket idle[3];
+    for (auto& socket : idle) {
+        socket.connectToHost(QHostAddress::LocalHost, testPort);
+        ASSERT_TRUE(socket.waitForConnected(2000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idle[2].state() == QAbstractSocket::UnconnectedState; }, 2000))
+        << "a third request that never says anything is cut off at once";
+    for (auto& socket : idle)
+        socket.abort();
+    // Their places come free as the bridge notices them gone.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return split(exchange("GET / HTTP/1.1\r\n\r\n")).statusLine == "HTTP/1.1 200 OK"; }, 2000));
+
+    Extension first;
+    ASSERT_TRUE(first.open());
+    Extension second;
+    second.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(testPort)));
+    EXPECT_TRUE(second.waitClosed());
+    EXPECT_EQ(bridge.connectedClients(), 1);
+    EXPECT_TRUE(logs.lines().contains("[WebSocketBridge] Client error: too many extensions connected"));
+}
+
+TEST_F(BridgeTest, ExtensionTextCannotStartALogLineOfItsOwn) {
+    Extension a;
+    ASSERT_TRUE(a.open());
+    a.socket.sendTextMessage(R"({"type":"toolChange","tool":"pen\n[OverlayScreen] forged"})");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logs.contains(QStringLiteral("[WebSocketBridge] Tool changed from extension: ")); },
+        2000));
+    EXPECT_TRUE(logs.lines().contains(
+        R"([WebSocketBridge] Tool changed from extension: pen\n[OverlayScreen] forged)"));
+}
+
+} // namespace
+} // namespace inkvale

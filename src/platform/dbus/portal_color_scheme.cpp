@@ -79,15 +79,11 @@ PortalColorScheme::PortalColorScheme(const QDBusConnection& bus, QObject* parent
 
 QCoro::Task<> PortalColorScheme::readPortal() {
     QPointer<PortalColorScheme> self(this);
-    // Named, not temporary: g++ 12 may destroy temporaries of an awaited expression twice.
-    const QDBusMessage readOne = readMessage(QStringLiteral("ReadOne"));
-    QDBusMessage reply = co_await m_bus.asyncCall(readOne);
+    QDBusMessage reply = co_await m_bus.asyncCall(readMessage(QStringLiteral("ReadOne")));
     // ReadOne is newer; portals that lack it answer Read, with the value nested one level deeper.
     if (self && reply.type() == QDBusMessage::ErrorMessage &&
-        QDBusError(reply).type() == QDBusError::UnknownMethod) {
-        const QDBusMessage read = readMessage(QStringLiteral("Read"));
-        reply = co_await m_bus.asyncCall(read);
-    }
+        QDBusError(reply).type() == QDBusError::UnknownMethod)
+        reply = co_await m_bus.asyncCall(readMessage(QStringLiteral("Read")));
     if (!self)
         co_return;
 

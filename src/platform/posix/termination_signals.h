@@ -6,7 +6,8 @@ class QSocketNotifier;
 
 namespace inkvale {
 
-// SIGTERM (logout, kill) and SIGINT (Ctrl+C) arrive as a Qt signal on the interface thread,
+// SIGTERM (logout, kill), SIGINT (Ctrl+C) and SIGHUP (the session or terminal going away)
+// arrive as a Qt signal on the interface thread,
 // so they can take the same path as quitting from the window: hide, save, exit.
 class TerminationSignals : public QObject {
     Q_OBJECT
