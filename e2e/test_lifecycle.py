@@ -75,5 +75,29 @@ class ExitSavesTheDrawingTest(DesktopTestCase):
         self.assertFalse(shown, f"a stroke shows after the restart; see {keep_picture(image, 'not-forgotten')}")
 
 
+class BrokenFilesTest(DesktopTestCase):
+    """Files damaged by a crash, a full disk or a hand edit must not keep the program from working."""
+
+    def test_a_broken_drawing_and_a_bad_setting_are_logged_and_drawing_still_works(self):
+        program = self.new_inkvale(preferences={"remember_content_after_exit": True, "quick_colors": "[1, 2"})
+        (program.data_dir / "drawing_content.json").write_text('{"strokes": [{"points": ')
+        program.start()
+        self.assertTrue(wait_until(lambda: "Error loading drawing content: " in program.log(), 5), program.log())
+        self.assertIn("Error loading quick colors: ", program.log())
+        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
+        self.desktop.drag(STROKE)
+        shown, image = wait_for_picture(self.desktop, stroke_shows)
+        self.assertTrue(shown, f"drawing failed after the broken start; see {keep_picture(image, 'broken-files')}")
+
+    def test_a_settings_file_that_is_not_json_starts_with_the_defaults(self):
+        program = self.new_inkvale()
+        program.data_dir.mkdir(parents=True, exist_ok=True)
+        (program.data_dir / "preferences.json").write_bytes(b"\x00\xffnot json at all")
+        program.start()
+        self.assertIn("Failed to read prefs file: ", program.log())
+        self.assertEqual(choose_tool("cursor"), {"type": "pong"})
+        self.assertIsNone(program.process.poll())
+
+
 if __name__ == "__main__":
     unittest.main()
