@@ -50,9 +50,8 @@ struct Program {
 std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
     if (X11WindowControl::available()) {
         if (!X11WindowControl::compositorRunning())
-            logLine(
-                QStringLiteral("No compositing manager is running: the overlay cannot be transparent and "
-                               "will hide the desktop. Start one (for example picom) and restart Inkvale: "));
+            logLine(QStringLiteral("No compositing manager is running on this display: the overlay cannot be "
+                                   "transparent and hides the desktop until one runs (for example picom)"));
         return std::make_unique<X11WindowControl>(window);
     }
     return std::make_unique<QtWindowControl>(window);
