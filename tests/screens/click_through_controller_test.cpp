@@ -14,11 +14,7 @@ namespace {
 class ClickThroughTest : public test::StateFixture {
 protected:
     ClickThroughTest() {
-        auto store =
-            std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("app/preferences.json")));
-        settings =
-            std::make_unique<SettingsState>(SettingsEnvironment{.obtainStore = [store] { return store; }});
-        settings->loadSettings();
+        settings = loadedSettings();
         controller = std::make_unique<ClickThroughController>(
             *workspace, *settings, ui, window,
             ClickThroughController::Hooks{.rebuild = [this] { ++rebuilds; },

@@ -22,13 +22,7 @@ using test::StateFixture;
 // and the clock in the test's hands.
 class OverlayControllerTest : public StateFixture {
 protected:
-    OverlayControllerTest() {
-        auto store =
-            std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("app/preferences.json")));
-        settings =
-            std::make_unique<SettingsState>(SettingsEnvironment{.obtainStore = [store] { return store; }});
-        settings->loadSettings();
-    }
+    OverlayControllerTest() { settings = loadedSettings(); }
 
     void mount(ClickThroughTiming timing = {}, bool drawFirstFrame = true) {
         controller = std::make_unique<OverlayController>(OverlayEnvironment{

@@ -23,11 +23,7 @@ namespace {
 class OverlayScreenTest : public test::StateFixture {
 protected:
     OverlayScreenTest() {
-        auto store =
-            std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("app/preferences.json")));
-        settings =
-            std::make_unique<SettingsState>(SettingsEnvironment{.obtainStore = [store] { return store; }});
-        settings->loadSettings();
+        settings = loadedSettings();
         displayFacility.displays = {
             Display{.id = 1, .size = QSizeF(800, 600), .visiblePosition = QPointF(0, 0)}};
         window.resize(800, 600);

@@ -2,7 +2,9 @@
 
 #include "models/frame_callbacks.h"
 #include "models/multi_workspace_state.h"
+#include "models/settings_state.h"
 #include "platform/fake/fake_desktop_capture.h"
+#include "platform/json_preferences_store.h"
 #include "support/log_capture.h"
 
 #include <QTemporaryDir>
@@ -48,6 +50,16 @@ protected:
     QString contentPath() const { return state().contentFilePath(); }
 
     void advanceMs(qint64 ms) { nowUs += ms * 1000; }
+
+    // Settings over a preferences file of this test's own, loaded as at start-up.
+    std::unique_ptr<SettingsState>
+    loadedSettings(const QString& file = QStringLiteral("app/preferences.json")) {
+        auto store = std::make_shared<JsonPreferencesStore>(dir.filePath(file));
+        auto settings =
+            std::make_unique<SettingsState>(SettingsEnvironment{.obtainStore = [store] { return store; }});
+        settings->loadSettings();
+        return settings;
+    }
 
     void drawStroke(DrawingTool tool, std::initializer_list<QPointF> points) {
         if (workspace->currentTool() != tool)

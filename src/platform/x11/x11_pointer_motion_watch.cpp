@@ -1,5 +1,7 @@
 #include "platform/x11/x11_pointer_motion_watch.h"
 
+#include "platform/x11/x11_connection.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -11,15 +13,8 @@
 
 namespace inkvale {
 
-namespace {
-xcb_connection_t* connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-} // namespace
-
 X11PointerMotionWatch::X11PointerMotionWatch() {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = x11Connection();
     if (!c)
         return;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_window_control.h"
 
+#include "platform/x11/x11_connection.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -12,11 +14,6 @@
 namespace inkvale {
 
 namespace {
-
-xcb_connection_t* connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // The screen number of the DISPLAY we were started on (":0.1" is screen 1).
 int screenNumber() {
@@ -40,11 +37,11 @@ QPoint X11WindowControl::cursorPosition() const {
 }
 
 bool X11WindowControl::available() {
-    return connection() != nullptr;
+    return x11Connection() != nullptr;
 }
 
 bool X11WindowControl::compositorRunning() {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = x11Connection();
     if (!c)
         return false;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber());
@@ -60,7 +57,7 @@ bool X11WindowControl::compositorRunning() {
 }
 
 void X11WindowControl::applyIgnoreMouseEvents() {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = x11Connection();
     QWidget* w = window();
     if (!c || !w || !w->testAttribute(Qt::WA_WState_Created))
         return; // applied once the native window exists (WinIdChange / Show)
