@@ -117,6 +117,18 @@ class Desktop:
         out = self.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
         return [int(w.strip().rstrip(","), 16) for w in out.split("#", 1)[1].split()] if "#" in out else []
 
+    def move_pointer_by_hand(self, x, y):
+        """Moves the pointer the way a mouse does (XTest), which X reports as raw motion.
+        (xdotool mousemove warps the pointer, which makes no raw motion.)"""
+        code = ("import ctypes,sys\n"
+                "x11=ctypes.CDLL('libX11.so.6'); xtst=ctypes.CDLL('libXtst.so.6')\n"
+                "x11.XOpenDisplay.restype=ctypes.c_void_p\n"
+                "d=x11.XOpenDisplay(sys.argv[1].encode())\n"
+                "xtst.XTestFakeMotionEvent(ctypes.c_void_p(d),-1,int(sys.argv[2]),int(sys.argv[3]),0)\n"
+                "x11.XSync(ctypes.c_void_p(d),0); x11.XCloseDisplay(ctypes.c_void_p(d))\n")
+        subprocess.run(["/usr/bin/python3", "-c", code, self.env()["DISPLAY"], str(x), str(y)], check=True,
+                       timeout=10)
+
     def drag(self, points, button=1):
         """Presses at the first point, moves through the others in small steps, releases at the last."""
         args = ["mousemove", *points[0], "sleep", "0.05", "mousedown", button]
@@ -132,11 +144,14 @@ class Desktop:
 class XMessage:
     """An xmessage window with one "ok" button: clicking it ends the program with exit code 0."""
 
-    def __init__(self, desktop, text="click me"):
+    def __init__(self, desktop, text="click me", at=None):
+        """`at`: the window's top-left corner; by default it is centred on the screen."""
         self.desktop = desktop
-        self.process = subprocess.Popen(["xmessage", "-buttons", "ok:0", "-center", text],
+        place = ["-geometry", f"+{at[0]}+{at[1]}"] if at else ["-center"]
+        before = set(desktop.find_windows("^xmessage$"))
+        self.process = subprocess.Popen(["xmessage", "-buttons", "ok:0", *place, text],
                                         env=desktop.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        ids = wait_until(lambda: desktop.find_windows("^xmessage$"), 10)
+        ids = wait_until(lambda: [w for w in desktop.find_windows("^xmessage$") if w not in before], 10)
         if not ids:
             raise AssertionError("the xmessage window did not appear")
         self.window = ids[0]
@@ -422,8 +437,8 @@ class DesktopTestCase(unittest.TestCase):
             program.write_preferences(preferences)
         return program
 
-    def xmessage(self, text="click me"):
-        window = XMessage(self.desktop, text)
+    def xmessage(self, text="click me", at=None):
+        window = XMessage(self.desktop, text, at)
         self.addCleanup(window.stop)
         return window
 

@@ -2,6 +2,7 @@
 lets clicks through with the cursor tool, and shows what the pen draws."""
 
 import subprocess
+import time
 import unittest
 
 from PIL import ImageDraw
@@ -46,6 +47,33 @@ class OverlayWindowTest(DesktopTestCase):
             self.fail(f"the click at ({x}, {y}) did not reach xmessage's button beneath the overlay")
         self.assertEqual(code, 0)
         self.assertIsNone(inkvale.process.poll(), "Inkvale ended")
+
+    def test_with_the_cursor_tool_the_toolbar_area_takes_the_click_and_the_rest_lets_it_through(self):
+        # Until the toolbar has measured itself, a 44 x 500 strip at (20, 20), grown by 5, is
+        # the toolbar: the overlay must take clicks there and nowhere else.
+        on_toolbar = self.xmessage("on the toolbar", at=(20, 200))
+        beside = self.xmessage("beside it", at=(600, 200))
+        inkvale = self.new_inkvale().start()
+        inkvale.wait_until_unprimed()
+
+        x, y = on_toolbar.button_center()
+        self.assertLess(x, 69, "the button must lie inside the toolbar's strip")
+        self.desktop.move_pointer_by_hand(x, y)
+        time.sleep(0.3)  # a few polls
+        self.desktop.xdotool("click", "1")
+        time.sleep(0.5)
+        self.assertIsNone(on_toolbar.process.poll(), "a click on the toolbar's area went through the overlay")
+
+        # That click gave the overlay the focus, which takes every click for a moment.
+        time.sleep(1.5)
+        x, y = beside.button_center()
+        self.desktop.move_pointer_by_hand(x, y)
+        time.sleep(0.3)
+        self.desktop.xdotool("click", "1")
+        try:
+            self.assertEqual(beside.process.wait(3), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("a click away from the toolbar did not reach the window beneath")
 
     def test_the_pen_chosen_over_the_bridge_draws_a_stroke_on_screen(self):
         inkvale = self.new_inkvale().start()
