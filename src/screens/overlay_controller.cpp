@@ -18,9 +18,7 @@ constexpr int whiteboardTab = 4; // the settings window's Whiteboard tab
 QString boolText(bool on) {
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
-} // namespace
 
-namespace {
 // Until the kept drawing has been loaded, the overlay shows less than the file holds: saving
 // then would replace the user's drawing with an empty one.
 ShutdownSteps savingOnlyOnceLoaded(ShutdownSteps steps, const bool& loaded) {
@@ -46,8 +44,7 @@ void OverlayController::setUp() {
     auto& ws = m_env.workspace;
     auto& settings = m_env.settings;
 
-    // Keys arrive through the screen's focus holder; the window's close request through
-    // onWindowClose, which the screen calls instead of closing.
+    // The window's events (close, focus, blur, restore) reach us through the screen.
     m_connections << connect(&m_env.tray, &TrayService::action, this, &OverlayController::handleTrayAction);
 
     QPointer<OverlayController> self(this);
