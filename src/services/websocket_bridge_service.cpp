@@ -7,6 +7,7 @@
 #include "services/bridge_request.h"
 #include "services/http_request_head.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -171,19 +172,27 @@ QCoro::Task<> WebSocketBridgeService::start() {
 }
 
 QCoro::Task<> WebSocketBridgeService::stop() {
-    if (!m_server || m_stopping)
+    if (m_stopping) {
+        m_startAfterStop = false; // switched off again: the last word wins
+        co_return;
+    }
+    if (!m_server)
         co_return;
     m_stopping = true;
     QPointer<WebSocketBridgeService> self(this);
 
     // Each connection leaves the set through its own end-of-connection handling, which writes
-    // its "disconnected" line.
+    // its "disconnected" line. All are asked at once and share one deadline, so a crowd of
+    // clients that never answer holds the port for one wait, not one wait each.
     const std::vector<QPointer<QWebSocket>> clients(m_clients.begin(), m_clients.end());
+    for (const QPointer<QWebSocket>& client : clients)
+        client->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Inkvale stopped the bridge"));
+    const QDeadlineTimer deadline(clientCloseWait);
     for (const QPointer<QWebSocket>& client : clients) {
         if (!client || !isClient(client))
             continue;
-        client->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Inkvale stopped the bridge"));
-        co_await closedOrGone(client, clientCloseWait);
+        co_await closedOrGone(client,
+                              std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
         if (!self)
             co_return;
     }

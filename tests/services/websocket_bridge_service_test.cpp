@@ -451,3 +451,19 @@ TEST_F(BridgeTest, ExtensionTextCannotStartALogLineOfItsOwn) {
 
 } // namespace
 } // namespace inkvale
+
+namespace inkvale {
+namespace {
+
+TEST_F(BridgeTest, SwitchedOffAgainWhileStoppingItStaysStopped) {
+    Extension a;
+    ASSERT_TRUE(a.open());
+    QCoro::Task<> stopping = bridge.stop();
+    QCoro::waitFor(bridge.start()); // on again...
+    QCoro::waitFor(bridge.stop());  // ...and off again before the stop is done
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopping.isReady(); }, 6000));
+    EXPECT_FALSE(bridge.isRunning());
+}
+
+} // namespace
+} // namespace inkvale
