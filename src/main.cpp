@@ -75,11 +75,10 @@ QCoro::Task<> startUp(Program& p) {
     QObject::connect(window, &OverlayWindow::firstFramePainted, window, [&p] {
         logLine(QStringLiteral("Overlay shown: first frame after %1 ms").arg(p.sinceStart.elapsed()));
     });
-    SingleInstanceService::FocusAction bringForward = [window]() -> QCoro::Task<> {
-        if (window) {
-            window->show();
-            window->raise();
-            window->activateWindow();
+    SingleInstanceService::FocusAction bringForward = [&p]() -> QCoro::Task<> {
+        if (p.windowControl) {
+            p.windowControl->show();
+            p.windowControl->focus();
         }
         co_return;
     };
@@ -96,7 +95,7 @@ QCoro::Task<> startUp(Program& p) {
     p.displays = std::make_unique<MultiMonitorService>(*p.displayFacility);
     QRect bounds(0, 0, 1920, 1080);
     try {
-        bounds = QRectF(p.displays->getTotalOffset(), p.displays->getTotalSize()).toAlignedRect();
+        bounds = p.displays->getTotalBounds().toRectF().toAlignedRect();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error measuring the displays: ") + QString::fromUtf8(e.what()));
     }
@@ -115,10 +114,11 @@ QCoro::Task<> startUp(Program& p) {
     SettingsState* settings = p.settings.get();
     WebSocketBridgeService* bridge = p.bridge.get();
     QObject::connect(settings, &SettingsState::changed, bridge, [settings, bridge] {
-        const bool wanted = settings->values().enableBrowserExtension;
-        if (wanted && !bridge->isRunning())
+        // Unguarded on purpose: both do nothing when there is nothing to do, and a bridge still
+        // stopping counts as running, so a guard would drop "on again" said during the stop.
+        if (settings->values().enableBrowserExtension)
             bridge->start();
-        else if (!wanted && bridge->isRunning())
+        else
             bridge->stop();
     });
 
@@ -133,9 +133,10 @@ QCoro::Task<> startUp(Program& p) {
 
     p.app = std::make_unique<InkvaleApp>(*p.settings, *p.bridge);
     OverlayWindow* w = p.window.get();
+    WindowControl* control = p.windowControl.get();
     p.app->run(*p.window, *p.windowControl, *p.displays,
                ShutdownSteps{
-                   .hideWindow = [w] { w->hide(); },
+                   .hideWindow = [control] { control->hide(); },
                    .shouldSaveContent = [settings] { return settings->values().rememberContentAfterExit; },
                    .saveContent = [app = p.app.get()] { return app->workspace().saveContent(); },
                    .releaseLock = [] { return SingleInstanceService::releaseLock(); },
@@ -144,10 +145,6 @@ QCoro::Task<> startUp(Program& p) {
                });
 
     InkvaleApp* app = p.app.get();
-    QObject::connect(p.termination.get(), &TerminationSignals::terminationRequested, app, [app] {
-        if (app->screen())
-            app->screen()->controller().onWindowClose();
-    });
     // Start-up ends when the overlay has drawn its first frame and loaded a kept drawing.
     CrashReporter* reporter = p.crashReporter.get();
     QObject::connect(&app->screen()->controller(), &OverlayController::initialized, reporter,
@@ -174,10 +171,13 @@ int main(int argc, char** argv) {
     inkvale::Program program;
     program.sinceStart = sinceLaunch;
     program.termination = std::make_unique<inkvale::TerminationSignals>();
-    // A signal before the overlay exists has nothing to save: quit at once.
+    // Logout and kill take the close request's path, so the drawing is saved; before the overlay
+    // exists there is nothing to save.
     QObject::connect(program.termination.get(), &inkvale::TerminationSignals::terminationRequested,
                      &application, [&program] {
-                         if (!program.app)
+                         if (program.app && program.app->screen())
+                             program.app->screen()->controller().onWindowClose();
+                         else
                              QCoreApplication::exit(0);
                      });
     // Inside the event loop, so that quitting during start-up (a second instance) takes effect.
