@@ -28,15 +28,12 @@ public:
     InkvaleApp(SettingsState& settings, WebSocketBridgeService& bridge, QObject* parent = nullptr);
     ~InkvaleApp() override;
 
-    SettingsState& settings() { return m_settings; }
-    WebSocketBridgeService& bridge() { return m_bridge; }
     // Made the first time the interface asks for it.
     MultiWorkspaceState& workspace();
 
     void run(OverlayWindow& window, WindowControl& control, const MultiMonitorService& displays,
              ShutdownSteps shutdown);
     OverlayScreen* screen() const { return m_screen; }
-    const AppTheme& theme() const { return m_theme.shown(); }
 
 private:
     void applyTheme();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 namespace inkvale {
@@ -18,6 +19,7 @@ public:
 
 private:
     QString m_path;
+    QFile m_file; // kept open: the bridge may log a line per message
     qint64 m_maxBytes;
     qint64 m_written = 0;
     int m_sink = 0;

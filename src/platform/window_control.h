@@ -29,7 +29,6 @@ public:
     virtual void hide() = 0;
     // Raises the window and asks for keyboard focus.
     virtual void focus() = 0;
-    virtual bool isVisible() const = 0;
 };
 
 } // namespace inkvale

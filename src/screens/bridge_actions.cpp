@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "models/multi_workspace_state.h"
+#include "screens/overlay_ui_state.h"
 
 namespace inkvale {
 
@@ -30,7 +31,7 @@ BridgeCallbacks makeBridgeActions(MultiWorkspaceState& workspace, std::function<
     callbacks.onUndo = guarded([ws] { ws->undo(); });
     callbacks.onRedo = guarded([ws] { ws->redo(); });
     callbacks.onClear = guarded([ws] { ws->clearAll(); });
-    callbacks.onOpenSettings = guarded([openSettingsTab] { openSettingsTab(0); });
+    callbacks.onOpenSettings = guarded([openSettingsTab] { openSettingsTab(generalSettingsTab); });
     return callbacks;
 }
 

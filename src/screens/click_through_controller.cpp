@@ -6,8 +6,6 @@
 #include "screens/click_through_rule.h"
 #include "screens/overlay_geometry.h"
 
-#include <exception>
-
 namespace inkvale {
 
 ClickThroughController::ClickThroughController(MultiWorkspaceState& workspace, SettingsState& settings,
@@ -69,22 +67,17 @@ void ClickThroughController::checkWindowsCursorPosition() {
     // is actually needed.
     if (!pollMayRun())
         return;
-    bool over = false;
-    try {
-        const QPoint pointer = m_window.cursorPosition() - m_window.windowPosition();
-        const auto& state = m_workspace.drawingState();
-        const PanelLayout layout{
-            .toolbarPosition = state.toolbarPosition(),
-            .toolbarHorizontal = m_settings.values().isToolbarHorizontal,
-            .toolbarCollapsed = state.isToolbarCollapsed(),
-            .toolbarSize = m_ui.toolbarSize,
-            .settingsWindowPosition =
-                m_ui.isSettingsOpen ? m_ui.settingsWindowPosition : std::optional<QPointF>(),
-        };
-        over = isPointerOverPanels(QPointF(pointer), layout);
-    } catch (const std::exception&) {
-        return; // the next tick asks again
-    }
+    const QPoint pointer = m_window.cursorPosition() - m_window.windowPosition();
+    const auto& state = m_workspace.drawingState();
+    const PanelLayout layout{
+        .toolbarPosition = state.toolbarPosition(),
+        .toolbarHorizontal = m_settings.values().isToolbarHorizontal,
+        .toolbarCollapsed = state.isToolbarCollapsed(),
+        .toolbarSize = m_ui.toolbarSize,
+        .settingsWindowPosition =
+            m_ui.isSettingsOpen ? m_ui.settingsWindowPosition : std::optional<QPointF>(),
+    };
+    const bool over = isPointerOverPanels(QPointF(pointer), layout);
     if (over != m_ui.isPointerOverUi)
         setPointerOverUi(over);
 }

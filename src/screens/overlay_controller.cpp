@@ -13,8 +13,6 @@
 namespace inkvale {
 
 namespace {
-constexpr int whiteboardTab = 4; // the settings window's Whiteboard tab
-
 QString boolText(bool on) {
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -31,6 +29,12 @@ ShutdownSteps savingOnlyOnceLoaded(ShutdownSteps steps, const bool& loaded) {
 
 OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
     : QObject(parent), m_env(std::move(env)),
+      m_clickThrough(m_env.workspace, m_env.settings, m_ui, m_env.window,
+                     ClickThroughController::Hooks{
+                         .rebuild = [this] { rebuild(); },
+                         .syncHotkeyScope = [this](bool force) { syncHotkeyScope(force); },
+                     },
+                     m_env.clock, m_env.timing),
       m_shutdown(savingOnlyOnceLoaded(m_env.shutdown, m_initialized)) {}
 
 OverlayController::~OverlayController() {
@@ -75,14 +79,6 @@ void OverlayController::setUp() {
     m_lastClearOnMinimize = values.clearAnnotationsOnMinimize;
     m_connections << connect(&settings, &SettingsState::changed, this, &OverlayController::onSettingsChanged);
 
-    m_clickThrough = std::make_unique<ClickThroughController>(
-        ws, settings, m_ui, m_env.window,
-        ClickThroughController::Hooks{
-            .rebuild = [this] { rebuild(); },
-            .syncHotkeyScope = [this](bool force) { syncHotkeyScope(force); },
-        },
-        m_env.clock, m_env.timing);
-
     auto firstFrame = [self] {
         if (self && self->m_mounted)
             self->initializeAfterFirstFrame();
@@ -104,7 +100,7 @@ void OverlayController::setUp() {
         },
         [self] { return self && self->m_mounted; }));
 
-    m_clickThrough->startWindowsHoverPolling();
+    m_clickThrough.startWindowsHoverPolling();
 }
 
 QCoro::Task<> OverlayController::initializeAfterFirstFrame() {
@@ -136,8 +132,7 @@ void OverlayController::dispose() {
     for (const auto& c : m_connections)
         disconnect(c);
     m_connections.clear();
-    if (m_clickThrough)
-        m_clickThrough->dispose();
+    m_clickThrough.dispose();
     m_env.workspace.setOnStrokeWidthChanged({});
     m_env.bridge.setCallbacks({});
 }
@@ -167,7 +162,7 @@ void OverlayController::handleStateChange() {
     }
     if (ws.isDrawingMode() != m_lastDrawingMode) {
         m_lastDrawingMode = ws.isDrawingMode();
-        m_clickThrough->updateClickThrough();
+        m_clickThrough.updateClickThrough();
         syncHotkeyScope();
     }
 }
@@ -200,7 +195,7 @@ void OverlayController::onBridgeChanged() {
     logLine(QStringLiteral("[OverlayScreen] Bridge state changed — browserDrawMode: ") +
             boolText(m_env.bridge.browserDrawMode()) + QStringLiteral(", connected: ") +
             boolText(m_env.bridge.connectedClients() > 0));
-    m_clickThrough->updateClickThrough();
+    m_clickThrough.updateClickThrough();
 }
 
 void OverlayController::openSettingsTab(int tab) {
@@ -210,7 +205,7 @@ void OverlayController::openSettingsTab(int tab) {
     m_ui.settingsInitialTab = tab;
     m_ui.isSettingsOpen = true;
     rebuild();
-    m_clickThrough->updateClickThrough();
+    m_clickThrough.updateClickThrough();
 }
 
 void OverlayController::refreshTrayMenu() {
@@ -234,7 +229,7 @@ void OverlayController::handleTrayAction(const QString& value) {
         m_ui.isAppVisible = true;
         if (ws.isToolbarCollapsed())
             ws.toggleToolbarCollapse();
-        m_clickThrough->primePenInputCapture();
+        m_clickThrough.primePenInputCapture();
         syncHotkeyScope();
     } else if (value == u"app_hidden") {
         m_ui.isAppVisible = false;
@@ -243,12 +238,12 @@ void OverlayController::handleTrayAction(const QString& value) {
         syncHotkeyScope();
     } else if (value == u"app_shown") {
         m_ui.isAppVisible = true;
-        m_clickThrough->primePenInputCapture();
+        m_clickThrough.primePenInputCapture();
         syncHotkeyScope();
     } else if (value == u"refresh_tray_menu") {
         refreshTrayMenu();
     } else if (value == u"open_settings") {
-        openSettingsTab(generalTab);
+        openSettingsTab(generalSettingsTab);
     } else if (value == u"exit") {
         exitFromTray();
     }
@@ -282,7 +277,7 @@ void OverlayController::syncHotkeyScope(bool forceRefresh) {
 void OverlayController::toggleWhiteboard() {
     if (!m_mounted)
         return;
-    m_env.workspace.toggleWhiteboardMode(m_env.settings.values().activeSettingsTab == whiteboardTab);
+    m_env.workspace.toggleWhiteboardMode(m_env.settings.values().activeSettingsTab == whiteboardSettingsTab);
 }
 
 void OverlayController::takeScreenshot() {}

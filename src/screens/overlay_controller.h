@@ -45,8 +45,6 @@ struct OverlayEnvironment {
 class OverlayController : public QObject {
     Q_OBJECT
 public:
-    static constexpr int generalTab = 0;
-
     explicit OverlayController(OverlayEnvironment env, QObject* parent = nullptr);
     ~OverlayController() override;
 
@@ -70,7 +68,7 @@ public:
 
     OverlayUiState& ui() { return m_ui; }
     const OverlayUiState& ui() const { return m_ui; }
-    ClickThroughController& clickThrough() { return *m_clickThrough; }
+    ClickThroughController& clickThrough() { return m_clickThrough; }
     const HotkeyActions& hotkeyActions() const { return m_hotkeyActions; }
     // Resolves when the first-frame set-up (including loading a kept drawing) is done.
     bool isInitialized() const { return m_initialized; }
@@ -84,7 +82,7 @@ private:
 
     OverlayEnvironment m_env;
     OverlayUiState m_ui;
-    std::unique_ptr<ClickThroughController> m_clickThrough;
+    ClickThroughController m_clickThrough;
     ShutdownFlow m_shutdown;
     HotkeyActions m_hotkeyActions;
     QList<QMetaObject::Connection> m_connections;

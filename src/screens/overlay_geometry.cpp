@@ -1,5 +1,7 @@
 #include "screens/overlay_geometry.h"
 
+#include "models/edge_rect.h"
+
 namespace inkvale {
 
 QRectF toolbarHoverRect(const PanelLayout& layout) {
@@ -14,18 +16,12 @@ QRectF toolbarHoverRect(const PanelLayout& layout) {
         .adjusted(-toolbarHoverMargin, -toolbarHoverMargin, toolbarHoverMargin, toolbarHoverMargin);
 }
 
-namespace {
-// QRectF::contains counts the right and bottom edges in; the panels' rectangles do not.
-bool containsHalfOpen(const QRectF& r, QPointF p) {
-    return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
-}
-} // namespace
-
 bool isPointerOverPanels(QPointF pointer, const PanelLayout& layout) {
-    if (containsHalfOpen(toolbarHoverRect(layout), pointer))
+    // Half-open (EdgeRect), where QRectF::contains would count the right and bottom edges in.
+    if (EdgeRect::fromRectF(toolbarHoverRect(layout)).contains(pointer))
         return true;
     return layout.settingsWindowPosition &&
-           containsHalfOpen(QRectF(*layout.settingsWindowPosition, settingsWindowSize), pointer);
+           EdgeRect::fromRectF(QRectF(*layout.settingsWindowPosition, settingsWindowSize)).contains(pointer);
 }
 
 QPointF locateToolbarPosition(QSizeF overlaySize, QMargins insets, bool horizontal) {

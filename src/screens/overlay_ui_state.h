@@ -8,6 +8,10 @@
 
 namespace inkvale {
 
+// Tabs of the settings window the overlay opens or asks about.
+inline constexpr int generalSettingsTab = 0;
+inline constexpr int whiteboardSettingsTab = 4;
+
 // What the overlay itself knows about its pop-ups, panels and pointer, beside the drawing and
 // the settings. Shared by the controller's parts (click-through, hotkey scope, screenshots);
 // each part changes only the fields its own events are about.

@@ -190,7 +190,8 @@ TEST_F(OverlayControllerTest, CloseRequestSavesFirstAndQuitsOnce) {
     mount();
     auto first = controller->onWindowClose();
     auto second = controller->onWindowClose(); // SIGTERM arriving during the save
-    QTest::qWaitFor([&] { return first.isReady(); }, 2000);
+    EXPECT_TRUE(second.isReady()) << "the second request returns at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isReady(); }, 2000));
     EXPECT_EQ(steps, (QStringList{"hide", "save", "saved", "release", "destroy", "exit 0"}));
 }
 
@@ -198,31 +199,27 @@ TEST_F(OverlayControllerTest, QuittingBeforeTheKeptDrawingIsLoadedDoesNotSaveOve
     settings->setRememberContentAfterExit(true);
     mount({}, false);
     auto done = controller->onWindowClose();
-    QTest::qWaitFor([&] { return done.isReady(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isReady(); }, 2000));
     EXPECT_EQ(steps, (QStringList{"hide", "release", "destroy", "exit 0"}));
 }
 
 TEST_F(OverlayControllerTest, TrayExitSkipsTheSaveWhenNotWantedAndKeepsTheLock) {
     mount();
     auto done = controller->exitFromTray();
-    QTest::qWaitFor([&] { return done.isReady(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isReady(); }, 2000));
     EXPECT_EQ(steps, (QStringList{"hide", "destroy", "exit 0"}));
 }
 
 TEST_F(OverlayControllerTest, FirstFrameAppliesTheSettingsAndLoadsAKeptDrawing) {
     drawStroke(DrawingTool::freehand, {{1, 1}, {40, 40}});
-    QTest::qWaitFor(
-        [&] {
-            auto t = workspace->saveContent();
-            QTest::qWaitFor([&] { return t.isReady(); }, 1000);
-            return QFile::exists(contentPath());
-        },
-        2000);
+    auto saved = workspace->saveContent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isReady(); }, 2000));
+    ASSERT_TRUE(QFile::exists(contentPath()));
     workspace->clearAll();
     settings->setRememberContentAfterExit(true);
     settings->setDefaultColor(0xFF112233);
     mount();
-    QTest::qWaitFor([&] { return controller->isInitialized(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isInitialized(); }, 2000));
     EXPECT_EQ(workspace->strokes().size(), 1);
     EXPECT_EQ(workspace->currentColor(), 0xFF112233u);
 }

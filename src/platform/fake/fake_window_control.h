@@ -30,7 +30,6 @@ public:
         ++hideCalls;
     }
     void focus() override { ++focusCalls; }
-    bool isVisible() const override { return visible; }
 
     QList<bool> ignoreCalls;
     QPoint cursor{-1000, -1000};

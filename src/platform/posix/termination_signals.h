@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 namespace inkvale {
 
 // SIGTERM (logout, kill), SIGINT (Ctrl+C) and SIGHUP (the session or terminal going away)
@@ -17,9 +15,6 @@ public:
 
 signals:
     void terminationRequested(int signalNumber);
-
-private:
-    QSocketNotifier* m_notifier = nullptr;
 };
 
 } // namespace inkvale

@@ -71,8 +71,4 @@ void QtWindowControl::focus() {
     m_window->activateWindow();
 }
 
-bool QtWindowControl::isVisible() const {
-    return m_window && m_window->isVisible();
-}
-
 } // namespace inkvale

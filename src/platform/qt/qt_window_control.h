@@ -24,7 +24,6 @@ public:
     void show() override;
     void hide() override;
     void focus() override;
-    bool isVisible() const override;
 
 protected:
     // Called whenever the wish changed or the window got a new native handle.

@@ -32,7 +32,7 @@ X11PointerMotionWatch::X11PointerMotionWatch() {
         xcb_input_event_mask_t head;
         uint32_t mask;
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = x11RootWindow(c);
     // A mask of its own for the master devices, so Qt's selections on the root (for all
     // devices) stay as they are.
     const auto cookie = xcb_input_xi_select_events_checked(c, root, 1, &selection.head);

@@ -13,18 +13,6 @@
 
 namespace inkvale {
 
-namespace {
-
-// The screen number of the DISPLAY we were started on (":0.1" is screen 1).
-int screenNumber() {
-    const QByteArray display = qgetenv("DISPLAY");
-    const int colon = display.lastIndexOf(':');
-    const int dot = display.indexOf('.', colon < 0 ? 0 : colon);
-    return dot < 0 ? 0 : std::atoi(display.constData() + dot + 1);
-}
-
-} // namespace
-
 X11WindowControl::X11WindowControl(QWidget* window, QObject* parent) : QtWindowControl(window, parent) {}
 
 QPoint X11WindowControl::cursorPosition() const {
@@ -44,7 +32,7 @@ bool X11WindowControl::compositorRunning() {
     xcb_connection_t* c = x11Connection();
     if (!c)
         return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber());
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(x11ScreenNumber());
     const auto atomCookie = xcb_intern_atom(c, 0, name.size(), name.constData());
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
         xcb_intern_atom_reply(c, atomCookie, nullptr), &std::free);
