@@ -10,6 +10,7 @@ Environment: INKVALE_BIN (the program), INKVALE_SCRIPTS (the scripts folder). CT
 """
 
 import asyncio
+import ctypes
 import http.client
 import json
 import os
@@ -120,14 +121,17 @@ class Desktop:
     def move_pointer_by_hand(self, x, y):
         """Moves the pointer the way a mouse does (XTest), which X reports as raw motion.
         (xdotool mousemove warps the pointer, which makes no raw motion.)"""
-        code = ("import ctypes,sys\n"
-                "x11=ctypes.CDLL('libX11.so.6'); xtst=ctypes.CDLL('libXtst.so.6')\n"
-                "x11.XOpenDisplay.restype=ctypes.c_void_p\n"
-                "d=x11.XOpenDisplay(sys.argv[1].encode())\n"
-                "xtst.XTestFakeMotionEvent(ctypes.c_void_p(d),-1,int(sys.argv[2]),int(sys.argv[3]),0)\n"
-                "x11.XSync(ctypes.c_void_p(d),0); x11.XCloseDisplay(ctypes.c_void_p(d))\n")
-        subprocess.run(["/usr/bin/python3", "-c", code, self.env()["DISPLAY"], str(x), str(y)], check=True,
-                       timeout=10)
+        x11 = ctypes.CDLL("libX11.so.6")
+        xtst = ctypes.CDLL("libXtst.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        display = ctypes.c_void_p(x11.XOpenDisplay(self.env()["DISPLAY"].encode()))
+        if not display.value:
+            raise AssertionError("could not open the virtual desktop's display")
+        try:
+            xtst.XTestFakeMotionEvent(display, -1, int(x), int(y), 0)
+            x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)
 
     def drag(self, points, button=1):
         """Presses at the first point, moves through the others in small steps, releases at the last."""
@@ -278,11 +282,11 @@ class Inkvale:
 
 # --- the browser bridge ---------------------------------------------------------------------------
 
-def http_get(path="/", port=BRIDGE_PORT, timeout=3):
-    """(status, headers, body) of a GET, or None when nothing answers."""
+def http_get(path="/", port=BRIDGE_PORT, timeout=3, method="GET"):
+    """(status, headers, body) of a request (GET unless told), or None when nothing answers."""
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
     try:
-        connection.request("GET", path)
+        connection.request(method, path)
         response = connection.getresponse()
         return response.status, dict(response.getheaders()), response.read()
     except OSError:

@@ -2,7 +2,6 @@
 answer, the WebSocket greeting and ping, the origin rule, bad messages and bad bytes."""
 
 import asyncio
-import http.client
 import json
 import os
 import socket
@@ -11,8 +10,8 @@ import unittest
 
 from websockets.exceptions import InvalidStatusCode
 
-from inkvale_e2e import (BRIDGE_PORT, FOCUS_PORT, DesktopTestCase, bridge_session, receive_json, status,
-                         wait_until)
+from inkvale_e2e import (BRIDGE_PORT, FOCUS_PORT, DesktopTestCase, bridge_session, http_get, receive_json,
+                         status, wait_until)
 
 PARSE_ERROR = "[WebSocketBridge] Message parse error: "
 CORS = {
@@ -23,13 +22,10 @@ CORS = {
 
 
 def request(method, path):
-    connection = http.client.HTTPConnection("127.0.0.1", BRIDGE_PORT, timeout=3)
-    try:
-        connection.request(method, path)
-        response = connection.getresponse()
-        return response.status, dict(response.getheaders()), response.read()
-    finally:
-        connection.close()
+    answer = http_get(path, method=method)
+    if answer is None:
+        raise AssertionError(f"nothing answered {method} {path}")
+    return answer
 
 
 class BridgeTest(DesktopTestCase):

@@ -106,7 +106,7 @@ CrashReporter::~CrashReporter() {
 }
 
 void CrashReporter::installHandlers() {
-    QDir().mkpath(m_folder);
+    // The folder exists since construction: the signal handler cannot create it.
     FatalSignalReport::install(m_folder, release());
     installMessageHandler();
 }
@@ -298,14 +298,18 @@ QString CrashReporter::describeFailure(QNetworkReply* reply) const {
     return reply->errorString();
 }
 
+bool CrashReporter::consented() const {
+    return m_options.consent && m_options.consent();
+}
+
 bool CrashReporter::beforeSend(const QJsonObject& event) const {
     Q_UNUSED(event);
-    return m_options.consent && m_options.consent();
+    return consented();
 }
 
 bool CrashReporter::beforeSendTransaction(const QJsonObject& transaction) const {
     Q_UNUSED(transaction);
-    return m_options.consent && m_options.consent();
+    return consented();
 }
 
 } // namespace inkvale

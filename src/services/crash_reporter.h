@@ -98,6 +98,8 @@ private:
     QString describeFailure(QNetworkReply* reply) const;
 
     // The two filters. Each reads the consent at the moment it is asked.
+    // Read at the moment an item is about to leave, never remembered.
+    bool consented() const;
     bool beforeSend(const QJsonObject& event) const;
     bool beforeSendTransaction(const QJsonObject& transaction) const;
 
