@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace inkvale {
@@ -29,6 +30,10 @@ public:
     virtual void hide() = 0;
     // Raises the window and asks for keyboard focus.
     virtual void focus() = 0;
+    // Moves and sizes the window (logical pixels of the virtual desktop); it stays that size.
+    virtual void setBounds(const QRect& bounds) = 0;
+    // Keeps the window above every other window.
+    virtual void setAlwaysOnTop() = 0;
 };
 
 } // namespace inkvale

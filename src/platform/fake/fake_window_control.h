@@ -30,6 +30,13 @@ public:
         ++hideCalls;
     }
     void focus() override { ++focusCalls; }
+    void setBounds(const QRect& rect) override {
+        bounds = rect;
+        position = rect.topLeft();
+        size = rect.size();
+        ++setBoundsCalls;
+    }
+    void setAlwaysOnTop() override { ++alwaysOnTopCalls; }
 
     QList<bool> ignoreCalls;
     QPoint cursor{-1000, -1000};
@@ -40,6 +47,9 @@ public:
     int showCalls = 0;
     int hideCalls = 0;
     int focusCalls = 0;
+    QRect bounds;
+    int setBoundsCalls = 0;
+    int alwaysOnTopCalls = 0;
     mutable int cursorQueries = 0;
 
 private:

@@ -71,4 +71,25 @@ void QtWindowControl::focus() {
     m_window->activateWindow();
 }
 
+void QtWindowControl::setBounds(const QRect& bounds) {
+    if (!m_window)
+        return;
+    // The overlay is never resizable: the fixed size moves with the bounds.
+    m_window->setFixedSize(bounds.size());
+    m_window->setGeometry(bounds);
+}
+
+void QtWindowControl::setAlwaysOnTop() {
+    if (!m_window)
+        return;
+    if (!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        // Changing the flags unmaps the window; show it again if it was shown.
+        const bool visible = m_window->isVisible();
+        m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (visible)
+            m_window->show();
+    }
+    m_window->raise();
+}
+
 } // namespace inkvale

@@ -24,6 +24,8 @@ public:
     void show() override;
     void hide() override;
     void focus() override;
+    void setBounds(const QRect& bounds) override;
+    void setAlwaysOnTop() override;
 
 protected:
     // Called whenever the wish changed or the window got a new native handle.

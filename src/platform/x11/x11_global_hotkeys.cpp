@@ -1,0 +1,1 @@
+#include "platform/x11/x11_global_hotkeys.h"

@@ -1,0 +1,1 @@
+#include "screens/tray_menu_updater.h"
