@@ -51,8 +51,8 @@ MultiWorkspaceState& InkvaleApp::workspace() {
     return *m_workspace;
 }
 
-void InkvaleApp::run(OverlayWindow& window, WindowControl& control, const MultiMonitorService& displays,
-                     ShutdownSteps shutdown) {
+void InkvaleApp::run(OverlayWindow& window, WindowControl& control, GlobalHotkeyFacility& hotkeys,
+                     const MultiMonitorService& displays, ShutdownSteps shutdown) {
     m_window = &window;
     window.setPalette(m_theme.shown().palette());
     auto* screen = new OverlayScreen(
@@ -62,6 +62,7 @@ void InkvaleApp::run(OverlayWindow& window, WindowControl& control, const MultiM
             .bridge = m_bridge,
             .windowControl = control,
             .tray = TrayService::instance(),
+            .hotkeys = hotkeys,
             .displays = displays,
             .shutdown = std::move(shutdown),
         },

@@ -31,7 +31,8 @@ public:
     // Made the first time the interface asks for it.
     MultiWorkspaceState& workspace();
 
-    void run(OverlayWindow& window, WindowControl& control, const MultiMonitorService& displays,
+    void run(OverlayWindow& window, WindowControl& control, GlobalHotkeyFacility& hotkeys,
+             const MultiMonitorService& displays,
              ShutdownSteps shutdown);
     OverlayScreen* screen() const { return m_screen; }
 

@@ -9,6 +9,7 @@
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_display_facility.h"
 #include "platform/qt/qt_window_control.h"
+#include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_window_control.h"
 #include "platform/xdg/xdg_autostart_entry.h"
 #include "screens/overlay_screen.h"
@@ -40,6 +41,7 @@ struct Program {
     std::unique_ptr<MultiMonitorService> displays;
     std::unique_ptr<OverlayWindow> window;
     std::unique_ptr<WindowControl> windowControl;
+    std::unique_ptr<GlobalHotkeyFacility> hotkeys;
     std::unique_ptr<SettingsState> settings;
     std::unique_ptr<WebSocketBridgeService> bridge;
     std::unique_ptr<CrashReporter> crashReporter;
@@ -89,6 +91,7 @@ QCoro::Task<> startUp(Program& p) {
 
     p.windowControl = makeWindowControl(p.window.get());
     // Global key grabs die with the process that made them, so nothing is left to drop here.
+    p.hotkeys = std::make_unique<X11GlobalHotkeys>();
     TrayService::instance().init();
 
     p.displayFacility = std::make_unique<QtDisplayFacility>();
@@ -134,7 +137,7 @@ QCoro::Task<> startUp(Program& p) {
     p.app = std::make_unique<InkvaleApp>(*p.settings, *p.bridge);
     OverlayWindow* w = p.window.get();
     WindowControl* control = p.windowControl.get();
-    p.app->run(*p.window, *p.windowControl, *p.displays,
+    p.app->run(*p.window, *p.windowControl, *p.hotkeys, *p.displays,
                ShutdownSteps{
                    .hideWindow = [control] { control->hide(); },
                    .shouldSaveContent = [settings] { return settings->values().rememberContentAfterExit; },

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QMap>
-#include <QString>
-
-#include <functional>
+#include "services/hotkey_service.h"
 
 namespace inkvale {
 
 class MultiWorkspaceState;
 class SettingsState;
 
-using HotkeyActions = QMap<QString, std::function<void()>>;
+using HotkeyActions = HotkeyActionTable;
 
 struct HotkeyActionTargets {
     MultiWorkspaceState& workspace;

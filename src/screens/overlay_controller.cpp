@@ -5,10 +5,13 @@
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "platform/window_control.h"
+#include "services/hotkey_service.h"
 #include "screens/bridge_actions.h"
 #include "screens/overlay_geometry.h"
 #include "services/tray_service.h"
 #include "services/websocket_bridge_service.h"
+
+#include <QGuiApplication>
 
 namespace inkvale {
 
@@ -35,7 +38,30 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
                          .syncHotkeyScope = [this](bool force) { syncHotkeyScope(force); },
                      },
                      m_env.clock, m_env.timing),
-      m_shutdown(savingOnlyOnceLoaded(m_env.shutdown, m_initialized)) {}
+      m_shutdown(savingOnlyOnceLoaded(m_env.shutdown, m_initialized)),
+      m_keyboard(m_env.workspace, m_env.settings, m_ui,
+                 KeyboardController::Hooks{
+                     .updateClickThrough = [this] { m_clickThrough.updateClickThrough(); },
+                     .queryModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); },
+                 }) {
+    QPointer<OverlayController> self(this);
+    m_hotkeyActions = buildHotkeyActions({
+        .workspace = m_env.workspace,
+        .settings = m_env.settings,
+        .takeScreenshot = [this] { takeScreenshot(); },
+        .takeRegionScreenshot = [this] { takeRegionScreenshot(); },
+        .toggleWhiteboard = [this] { toggleWhiteboard(); },
+    });
+    // A hotkey may fire while the screen is going away; then it does nothing.
+    for (auto& action : m_hotkeyActions)
+        action = [self, run = std::move(action)] {
+            if (self && self->m_mounted)
+                run();
+        };
+    auto service = std::make_shared<HotkeyService>(m_env.hotkeys, m_hotkeyActions);
+    service->setSettings(&m_env.settings);
+    m_hotkeyScope = std::make_unique<HotkeyScope>(std::move(service), m_ui, [this] { return hotkeyScopeInputs(); });
+}
 
 OverlayController::~OverlayController() {
     dispose();
@@ -52,19 +78,7 @@ void OverlayController::setUp() {
     m_connections << connect(&m_env.tray, &TrayService::action, this, &OverlayController::handleTrayAction);
 
     QPointer<OverlayController> self(this);
-    m_hotkeyActions = buildHotkeyActions({
-        .workspace = ws,
-        .settings = settings,
-        .takeScreenshot = [this] { takeScreenshot(); },
-        .takeRegionScreenshot = [this] { takeRegionScreenshot(); },
-        .toggleWhiteboard = [this] { toggleWhiteboard(); },
-    });
-    // A hotkey may fire while the screen is going away; then it does nothing.
-    for (auto& action : m_hotkeyActions)
-        action = [self, run = std::move(action)] {
-            if (self && self->m_mounted)
-                run();
-        };
+    m_keyboard.watchApplicationKeys();
 
     m_lastDrawingMode = ws.isDrawingMode();
     m_lastTool = ws.currentTool();
@@ -133,6 +147,9 @@ void OverlayController::dispose() {
         disconnect(c);
     m_connections.clear();
     m_clickThrough.dispose();
+    m_keyboard.dispose();
+    // Not awaited: the hotkeys go even if the screen is gone by the time the desktop answers.
+    m_hotkeyScope->dispose();
     m_env.workspace.setOnStrokeWidthChanged({});
     m_env.bridge.setCallbacks({});
 }
@@ -270,8 +287,23 @@ QCoro::Task<> OverlayController::exitFromTray() {
 }
 
 void OverlayController::syncHotkeyScope(bool forceRefresh) {
-    // Global hotkeys are not registered yet: the action table above is what they will run.
-    Q_UNUSED(forceRefresh);
+    if (m_mounted)
+        m_hotkeyScope->syncHotkeyScope(forceRefresh);
+}
+
+HotkeyScopeInputs OverlayController::hotkeyScopeInputs() const {
+    const auto& ws = m_env.workspace;
+    return HotkeyScopeInputs{
+        .isAppVisible = m_ui.isAppVisible,
+        .hasWorkspace = true,
+        .isWindowFocused = m_ui.isWindowFocused,
+        .isToolbarCollapsed = ws.isToolbarCollapsed(),
+        .currentTool = ws.currentTool(),
+        .isDrawingMode = ws.isDrawingMode(),
+        .isPointerOverUi = m_ui.isPointerOverUi,
+        .openPopupCount = m_ui.openPopupCount,
+        .isTextEntryActive = ws.isTextEntryActive(),
+    };
 }
 
 void OverlayController::toggleWhiteboard() {

@@ -4,6 +4,8 @@
 #include "models/drawing_tool.h"
 #include "screens/click_through_controller.h"
 #include "screens/hotkey_actions.h"
+#include "screens/hotkey_scope.h"
+#include "screens/keyboard_controller.h"
 #include "screens/overlay_ui_state.h"
 #include "screens/shutdown_flow.h"
 
@@ -18,6 +20,7 @@
 namespace inkvale {
 
 class FrameCallbacks;
+class GlobalHotkeyFacility;
 class MultiWorkspaceState;
 class SettingsState;
 class TrayService;
@@ -30,6 +33,7 @@ struct OverlayEnvironment {
     WebSocketBridgeService& bridge;
     WindowControl& window;
     TrayService& tray;
+    GlobalHotkeyFacility& hotkeys;
     // Runs the first-frame set-up once the overlay has drawn itself.
     FrameCallbacks* frames = nullptr;
     // Tells the screen to show the interface state again (whiteboard, panels, pop-ups).
@@ -69,6 +73,8 @@ public:
     OverlayUiState& ui() { return m_ui; }
     const OverlayUiState& ui() const { return m_ui; }
     ClickThroughController& clickThrough() { return m_clickThrough; }
+    KeyboardController& keyboard() { return m_keyboard; }
+    HotkeyService& hotkeyService() { return m_hotkeyScope->service(); }
     const HotkeyActions& hotkeyActions() const { return m_hotkeyActions; }
     // Resolves when the first-frame set-up (including loading a kept drawing) is done.
     bool isInitialized() const { return m_initialized; }
@@ -78,13 +84,16 @@ signals:
 
 private:
     QCoro::Task<> initializeAfterFirstFrame();
+    HotkeyScopeInputs hotkeyScopeInputs() const;
     void rebuild();
 
     OverlayEnvironment m_env;
     OverlayUiState m_ui;
     ClickThroughController m_clickThrough;
     ShutdownFlow m_shutdown;
+    KeyboardController m_keyboard;
     HotkeyActions m_hotkeyActions;
+    std::unique_ptr<HotkeyScope> m_hotkeyScope;
     QList<QMetaObject::Connection> m_connections;
     bool m_mounted = false;
     bool m_initialized = false;

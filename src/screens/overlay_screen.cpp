@@ -7,6 +7,9 @@
 #include "ui/frame_scheduler.h"
 #include "ui/whiteboard_background.h"
 
+#include <QKeyEvent>
+#include <QWheelEvent>
+
 namespace inkvale {
 
 OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window, QWidget* parent)
@@ -24,6 +27,7 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         .bridge = m_env.bridge,
         .window = m_env.windowControl,
         .tray = m_env.tray,
+        .hotkeys = m_env.hotkeys,
         .frames = m_frames,
         .rebuild = [this] { rebuild(); },
         .shutdown = m_env.shutdown,
@@ -36,7 +40,10 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         OverlayController* c = m_controller.get();
         connect(window, &OverlayWindow::closeRequested, c, [c] { c->onWindowClose(); });
         connect(window, &OverlayWindow::focused, c, [c] { c->clickThrough().onWindowFocus(); });
-        connect(window, &OverlayWindow::blurred, c, [c] { c->clickThrough().onWindowBlur(); });
+        connect(window, &OverlayWindow::blurred, c, [c] {
+            c->keyboard().forgetHeldKeys();
+            c->clickThrough().onWindowBlur();
+        });
         connect(window, &OverlayWindow::restored, c, [c] { c->clickThrough().onWindowRestore(); });
         // The set-up's final "let through" must not outvote what the overlay decided meanwhile
         // (the pointer resting on the toolbar, the moment after start that takes a pen).
@@ -59,6 +66,21 @@ void OverlayScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_whiteboard->setGeometry(rect());
     m_canvas->setGeometry(rect());
+}
+
+void OverlayScreen::keyPressEvent(QKeyEvent* event) {
+    if (m_controller->keyboard().handleFocusKey(*event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void OverlayScreen::wheelEvent(QWheelEvent* event) {
+    // The canvas leaves the wheel to us; over a panel the panel has it first.
+    if (m_controller->keyboard().handlePointerSignal(*event))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void OverlayScreen::onWorkspaceChanged() {

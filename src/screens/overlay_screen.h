@@ -11,6 +11,7 @@ namespace inkvale {
 
 class DrawingCanvas;
 class FrameScheduler;
+class GlobalHotkeyFacility;
 class MultiMonitorService;
 class OverlayWindow;
 class WhiteboardBackground;
@@ -21,6 +22,7 @@ struct OverlayScreenEnvironment {
     WebSocketBridgeService& bridge;
     WindowControl& windowControl;
     TrayService& tray;
+    GlobalHotkeyFacility& hotkeys;
     const MultiMonitorService& displays;
     ShutdownSteps shutdown;
     Clock clock = systemClock();
@@ -43,6 +45,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void rebuild();

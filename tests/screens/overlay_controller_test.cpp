@@ -1,4 +1,5 @@
 #include "models/settings_state.h"
+#include "platform/fake/fake_global_hotkey_facility.h"
 #include "platform/fake/fake_window_control.h"
 #include "platform/json_preferences_store.h"
 #include "screens/bridge_actions.h"
@@ -31,6 +32,7 @@ protected:
             .bridge = bridge,
             .window = window,
             .tray = TrayService::instance(),
+                .hotkeys = hotkeyFacility,
             .frames = &frames,
             .rebuild = [this] { ++rebuilds; },
             .shutdown =
@@ -62,6 +64,7 @@ protected:
     std::unique_ptr<SettingsState> settings;
     WebSocketBridgeService bridge{39870};
     FakeWindowControl window;
+    FakeGlobalHotkeyFacility hotkeyFacility;
     std::unique_ptr<OverlayController> controller;
     QStringList steps;
     int rebuilds = 0;

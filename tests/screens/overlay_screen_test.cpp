@@ -1,5 +1,6 @@
 #include "models/settings_state.h"
 #include "platform/fake/fake_display_facility.h"
+#include "platform/fake/fake_global_hotkey_facility.h"
 #include "platform/fake/fake_window_control.h"
 #include "platform/json_preferences_store.h"
 #include "screens/overlay_screen.h"
@@ -34,6 +35,7 @@ protected:
                 .bridge = bridge,
                 .windowControl = control,
                 .tray = TrayService::instance(),
+                .hotkeys = hotkeyFacility,
                 .displays = displays,
                 .shutdown = ShutdownSteps{.hideWindow = [this] { ++hides; }},
                 .clock = [this] { return nowUs; },
@@ -47,6 +49,7 @@ protected:
     MultiMonitorService displays{displayFacility};
     WebSocketBridgeService bridge{39871};
     FakeWindowControl control;
+    FakeGlobalHotkeyFacility hotkeyFacility;
     OverlayWindow window;
     OverlayScreen* screen = nullptr;
     int hides = 0;
