@@ -1,4 +1,9 @@
+#include "platform/fake/fake_global_hotkey_facility.h"
 #include "screens/hotkey_scope.h"
+#include "services/hotkey_service.h"
+#include "support/state_fixture.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,92 @@ TEST(HotkeyScopeRuleTest, ShortcutsLiveOnlyWhileTheOverlayIsInUse) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(shouldEnableScopedHotkeys(c.in), c.expected) << c.name;
+}
+
+// The scope over a real hotkey service and a facility that answers in a later event-loop turn,
+// as a desktop over a socket would.
+class HotkeyScopeTest : public test::StateFixture {
+protected:
+    HotkeyScopeTest() {
+        settings = loadedSettings();
+        facility.asynchronous = true;
+        auto service = std::make_shared<HotkeyService>(
+            facility, HotkeyActionTable{{QStringLiteral("undo"), [this] { ++undos; }},
+                                        {QStringLiteral("tool_magnifier"), [] {}},
+                                        {QStringLiteral("redo"), [] {}}});
+        service->setSettings(settings.get());
+        scope = std::make_unique<HotkeyScope>(std::move(service), ui, [this] { return inputs; });
+    }
+
+    void settle() {
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.hotkeySyncRunning, 2000);
+    }
+
+    std::unique_ptr<SettingsState> settings;
+    FakeGlobalHotkeyFacility facility;
+    OverlayUiState ui;
+    HotkeyScopeInputs inputs{.currentTool = DrawingTool::freehand, .isDrawingMode = true};
+    int undos = 0;
+    std::unique_ptr<HotkeyScope> scope;
+};
+
+TEST_F(HotkeyScopeTest, RequestsDuringASyncAreFoldedIntoItAndTheLastLookDecides) {
+    scope->syncHotkeyScope();
+    ASSERT_TRUE(ui.hotkeySyncRunning);
+    // The focus goes and comes back while the first registration still waits for the desktop.
+    inputs.isWindowFocused = false;
+    scope->syncHotkeyScope();
+    EXPECT_TRUE(ui.hotkeySyncPending);
+    inputs.isWindowFocused = true;
+    scope->syncHotkeyScope();
+    settle();
+    EXPECT_EQ(facility.mostBusy, 1) << "registrations never overlap";
+    EXPECT_TRUE(ui.hotkeysRegistered);
+    EXPECT_EQ(facility.registeredTexts(), QStringList({"M", "Ctrl+Z", "Ctrl+Shift+Z"}));
+    EXPECT_TRUE(facility.press(QStringLiteral("ctrl+z")));
+    EXPECT_EQ(undos, 1);
+
+    inputs.currentTool = DrawingTool::cursor; // away from the toolbar
+    scope->syncHotkeyScope();
+    settle();
+    EXPECT_FALSE(ui.hotkeysRegistered);
+    EXPECT_TRUE(facility.registered.isEmpty());
+    EXPECT_FALSE(facility.press(QStringLiteral("ctrl+z")));
+}
+
+TEST_F(HotkeyScopeTest, ShortcutsEditedDuringARegistrationStillTakeEffect) {
+    scope->syncHotkeyScope();
+    settle();
+    ASSERT_TRUE(ui.hotkeysRegistered);
+
+    facility.calls.clear();
+    scope->syncHotkeyScope(true);
+    // The running registration has read the list and is on its first hotkey.
+    for (int turn = 0; turn < 1000 && !facility.calls.contains(QStringLiteral("register M")); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(ui.hotkeySyncRunning);
+    settings->setShortcut(QStringLiteral("undo"), QStringLiteral("F9"));
+    scope->syncHotkeyScope(true); // what a settings notification asks for
+    settle();
+    EXPECT_TRUE(facility.registeredTexts().contains(QStringLiteral("F9")));
+    EXPECT_FALSE(facility.registeredTexts().contains(QStringLiteral("Ctrl+Z")));
+}
+
+TEST_F(HotkeyScopeTest, ForceRefreshRegistersAgainOnlyWhileActive) {
+    inputs.isAppVisible = false;
+    scope->syncHotkeyScope(true);
+    settle();
+    EXPECT_FALSE(ui.hotkeysRegistered);
+    EXPECT_TRUE(facility.calls.isEmpty());
+}
+
+TEST_F(HotkeyScopeTest, DisposingDropsEveryHotkeyEvenMidRegistration) {
+    scope->syncHotkeyScope();
+    scope->dispose();
+    scope.reset(); // the screen is gone before the desktop answers
+    QTest::qWait(50);
+    EXPECT_TRUE(facility.registered.isEmpty());
+    EXPECT_FALSE(facility.press(QStringLiteral("m")));
 }
 
 } // namespace
