@@ -9,6 +9,7 @@
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_display_facility.h"
 #include "platform/qt/qt_window_control.h"
+#include "platform/unavailable_global_hotkeys.h"
 #include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_window_control.h"
 #include "platform/xdg/xdg_autostart_entry.h"
@@ -91,11 +92,15 @@ QCoro::Task<> startUp(Program& p) {
 
     p.windowControl = makeWindowControl(p.window.get());
     // Global key grabs die with the process that made them, so nothing is left to drop here.
-    p.hotkeys = std::make_unique<X11GlobalHotkeys>();
+    if (X11GlobalHotkeys::available())
+        p.hotkeys = std::make_unique<X11GlobalHotkeys>();
+    else
+        p.hotkeys = std::make_unique<UnavailableGlobalHotkeys>();
     TrayService::instance().init();
 
     p.displayFacility = std::make_unique<QtDisplayFacility>();
     p.displays = std::make_unique<MultiMonitorService>(*p.displayFacility);
+    TrayService::instance().attachWindow(*p.windowControl, *p.displays);
     QRect bounds(0, 0, 1920, 1080);
     try {
         bounds = p.displays->getTotalBounds().toRectF().toAlignedRect();

@@ -1,21 +1,95 @@
 #include "services/hotkey_service.h"
 
+#include "base/log.h"
+#include "models/settings_state.h"
+
+#include <QUuid>
+
+#include <exception>
+#include <utility>
+
 namespace inkvale {
 
 HotkeyService::HotkeyService(GlobalHotkeyFacility& facility, HotkeyActionTable actions)
-    : m_facility(facility), m_actions(std::move(actions)) {}
+    : m_facility(facility), m_actions(std::move(actions)) {
+    m_facility.setPressedHandler([this](const QString& id) { onPressed(id); });
+}
+
+HotkeyService::~HotkeyService() {
+    m_facility.setPressedHandler({});
+}
 
 void HotkeyService::setSettings(const SettingsState* settings) {
     m_settings = settings;
 }
 
 QCoro::Task<> HotkeyService::registerHotkeys() {
-    co_return;
+    const quint64 run = ++m_runs;
+    co_await releaseAll();
+    if (run != m_runs || !m_settings)
+        co_return;
+    // A copy: the list may be replaced while a registration is awaited.
+    const QList<ShortcutConfig> shortcuts = m_settings->values().shortcuts;
+    for (const ShortcutConfig& shortcut : shortcuts) {
+        if (shortcut.keyCombo.isEmpty() || !m_actions.value(shortcut.action))
+            continue;
+        const auto combo = parseKeyCombo(shortcut.keyCombo);
+        if (!combo)
+            continue;
+        const GlobalHotkey hotkey{QUuid::createUuid().toString(QUuid::WithoutBraces), combo->key,
+                                  combo->modifiers};
+        bool registered = false;
+        try {
+            co_await m_facility.registerHotkey(hotkey);
+            registered = true;
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("Failed to register shortcut for ") + shortcut.action +
+                    QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+        if (run != m_runs) {
+            // Another run or an unregistration started while we waited, and could not see this
+            // one: take it back and leave the rest to that newer call.
+            if (registered) {
+                try {
+                    co_await m_facility.unregisterHotkey(hotkey.id);
+                } catch (...) {
+                }
+            }
+            co_return;
+        }
+        if (registered) {
+            m_registered.append(hotkey);
+            m_actionOfHotkey.insert(hotkey.id, shortcut.action);
+        }
+    }
 }
 
 QCoro::Task<> HotkeyService::unregisterHotkeys() {
-    m_registered.clear();
-    co_return;
+    ++m_runs;
+    co_await releaseAll();
+}
+
+QCoro::Task<> HotkeyService::releaseAll() {
+    // Taken out at once: from here on no press of these combinations runs anything, even while
+    // the desktop is still releasing them, or if it fails to.
+    const QList<GlobalHotkey> registered = std::exchange(m_registered, {});
+    m_actionOfHotkey.clear();
+    for (const GlobalHotkey& hotkey : registered) {
+        try {
+            co_await m_facility.unregisterHotkey(hotkey.id);
+        } catch (...) {
+        }
+    }
+}
+
+void HotkeyService::onPressed(const QString& id) {
+    const auto action = m_actionOfHotkey.constFind(id);
+    if (action == m_actionOfHotkey.constEnd())
+        return;
+    // A copy: the operation may change the settings and so start a new registration run.
+    const std::function<void()> operation = m_actions.value(*action);
+    if (operation)
+        operation();
 }
 
 } // namespace inkvale

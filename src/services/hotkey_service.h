@@ -3,6 +3,7 @@
 #include "platform/global_hotkey_facility.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -16,21 +17,39 @@ class SettingsState;
 // What each shortcut action id runs.
 using HotkeyActionTable = QMap<QString, std::function<void()>>;
 
-// Placeholder: turns the configured shortcuts into system-wide hotkeys.
+// Turns the configured shortcuts into system-wide hotkeys: one registration per shortcut that
+// has a combination, an operation and a main key. A pressed hotkey runs its action's operation.
+//
+// Calls are meant to run one at a time. Should one start while a registration run waits for the
+// desktop anyway, the older run takes back what it was registering and stops, so the newer call
+// decides (an unregistration while leaving leaves nothing registered behind its back).
 class HotkeyService {
 public:
     HotkeyService(GlobalHotkeyFacility& facility, HotkeyActionTable actions);
+    // Takes the pressed handler back from the facility. Keep the service alive while one of its
+    // runs waits (the runs touch it when they resume).
+    ~HotkeyService();
+    HotkeyService(const HotkeyService&) = delete;
+    HotkeyService& operator=(const HotkeyService&) = delete;
 
     void setSettings(const SettingsState* settings);
+    // Replaces every registration with those of the current shortcut list. A combination the
+    // desktop refuses is logged and skipped.
     QCoro::Task<> registerHotkeys();
+    // Removes every registration; errors are ignored and the list ends empty in any case.
     QCoro::Task<> unregisterHotkeys();
     const QList<GlobalHotkey>& registeredHotkeys() const { return m_registered; }
 
 private:
+    QCoro::Task<> releaseAll();
+    void onPressed(const QString& id);
+
     GlobalHotkeyFacility& m_facility;
     HotkeyActionTable m_actions;
     const SettingsState* m_settings = nullptr;
     QList<GlobalHotkey> m_registered;
+    QHash<QString, QString> m_actionOfHotkey; // hotkey id -> action id, for m_registered
+    quint64 m_runs = 0;                       // registration and unregistration calls started
 };
 
 } // namespace inkvale
