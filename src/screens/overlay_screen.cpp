@@ -3,6 +3,7 @@
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "screens/overlay_window.h"
+#include "screens/tray_menu_updater.h"
 #include "ui/drawing_canvas.h"
 #include "ui/frame_scheduler.h"
 #include "ui/whiteboard_background.h"
@@ -52,6 +53,9 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
     // The whiteboard follows whiteboard mode and the settings, nothing else.
     m_lastWhiteboardMode = m_env.workspace.isWhiteboardMode();
     connect(&m_env.workspace, &MultiWorkspaceState::changed, this, &OverlayScreen::onWorkspaceChanged);
+
+    // Invisible: it only keeps the tray menu's labels in step with the toolbar.
+    new TrayMenuUpdater(m_env.workspace, m_env.settings, m_env.tray, m_frames, this);
 
     m_controller->setUp();
     rebuild();

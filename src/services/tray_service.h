@@ -1,32 +1,109 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QIcon>
 #include <QObject>
 #include <QString>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class QAction;
+class QMenu;
 
 namespace inkvale {
 
-// The tray's side of the program: one per process. It announces what the user picked as
-// plain action values ("toggle_toolbar", "exit", ...) and is told the menu's state back.
-// The icon and its menu are added on top of this stream; until then the stream stays quiet.
+class MultiMonitorService;
+class WindowControl;
+
+struct TrayServiceOptions {
+    // The running program's folder: the icon is looked for there (see tray_icon_path.h).
+    QString executableDir;
+    // false in tests: everything but the icon on the desktop itself.
+    bool createSystemTrayIcon = true;
+};
+
+// The icon in the desktop's tray and its menu. It does not act on the drawing or the settings:
+// what the user picks becomes a short action value ("toggle_toolbar", "exit", ...) on action(),
+// which the overlay's controller handles. Only hiding and showing the overlay window are done
+// here.
+//
+// Values are delivered in a later turn of the event loop, in the order they were emitted, so a
+// listener sees them after the operation that emitted them has gone on. Hiding and showing
+// likewise make their window calls in a later turn, after the "app_hidden" / "app_shown" value:
+// a left click on a hidden overlay therefore reports "app_shown", "tray_icon_click", then
+// "refresh_tray_menu" once the window is back, and two operations started in one turn touch
+// the window in the order they were started.
+//
+// On X11 Qt docks the icon with any tray host (XEmbed), also one that starts after us, and shows
+// the context menu itself on a right click; a StatusNotifierItem host shows the exported menu.
 class TrayService : public QObject {
     Q_OBJECT
 public:
+    // The program's one service: made on first use (after the application object), never
+    // destroyed.
     static TrayService& instance();
 
-    void init();
-    void updateContextMenuState(bool toolbarCollapsed, bool toolbarHorizontal);
+    explicit TrayService(TrayServiceOptions options, QObject* parent = nullptr);
+    ~TrayService() override;
 
+    // Once, at start-up: the icon (when asked for in the options), its picture and tooltip, and
+    // the menu for an expanded, horizontal toolbar. Later calls do nothing.
+    void init();
+    // The overlay window to hide and show, and the displays it must cover again when shown.
+    // Until then showing and hiding do nothing. Both must outlive this service or be replaced.
+    void attachWindow(WindowControl& window, const MultiMonitorService& displays);
+
+    // Relabels the menu from the two flags and isAppVisible(). The menu and its items stay the
+    // same objects, so a menu that is open just changes its text.
+    void updateContextMenuState(bool toolbarCollapsed, bool toolbarHorizontal);
     bool isToolbarCollapsed() const { return m_toolbarCollapsed; }
     bool isToolbarHorizontal() const { return m_toolbarHorizontal; }
+
+    // Whether this service believes the overlay is shown; only hideApp and showApp change it.
+    bool isAppVisible() const { return m_appVisible; }
+    QCoro::Task<> toggleAppVisibility();
+    QCoro::Task<> hideApp();
+    // Shows and focuses the window, spreads it over every display again (they may have changed
+    // while it was hidden) and keeps it above other windows.
+    QCoro::Task<> showApp();
+
+    // What the desktop reports about the icon. A left click (or a double click, which the desktop
+    // sends in place of the second press) shows the overlay; the right button's menu is shown
+    // by Qt; the middle button does nothing.
+    void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    // A menu item chosen, by its key; unknown keys do nothing.
+    void handleMenuItem(const QString& key);
+
+    // Null until init().
+    QMenu* contextMenu() const { return m_menu.get(); }
+    // Null when no icon could be loaded.
+    const QIcon& icon() const { return m_icon; }
+    const QString& toolTip() const { return m_toolTip; }
 
 signals:
     void action(const QString& value);
 
 private:
-    TrayService() = default;
+    void emitLater(const QString& value);
+    bool windowAttached();
+    void buildMenu();
+    void loadIcon();
 
+    TrayServiceOptions m_options;
+    WindowControl* m_window = nullptr;
+    const MultiMonitorService* m_displays = nullptr;
+    bool m_initialized = false;
+    bool m_loggedMissingWindow = false;
+    bool m_appVisible = true;
     bool m_toolbarCollapsed = false;
-    bool m_toolbarHorizontal = false;
+    bool m_toolbarHorizontal = true;
+    QIcon m_icon;
+    QString m_toolTip;
+    std::unique_ptr<QMenu> m_menu;
+    QList<QAction*> m_items; // owned by the menu, in menu order
+    // Declared after the menu: goes first, while the menu it shows still exists.
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
 };
 
 } // namespace inkvale
