@@ -233,7 +233,8 @@ void OverlayController::refreshTrayMenu() {
 }
 
 void OverlayController::handleTrayAction(const QString& value) {
-    if (!m_mounted)
+    // While quitting, a click on the icon must not bring the overlay back to life.
+    if (!m_mounted || m_shutdown.isRunning())
         return;
     auto& ws = m_env.workspace;
     if (value == u"toggle_toolbar") {

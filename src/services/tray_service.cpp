@@ -150,6 +150,17 @@ bool TrayService::windowAttached() {
     return false;
 }
 
+namespace {
+// Nobody awaits what a click on the icon or its menu starts, so its failure is told here.
+QCoro::Task<> loggingFailure(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Tray action failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+} // namespace
+
 QCoro::Task<> TrayService::toggleAppVisibility() {
     return m_appVisible ? hideApp() : showApp();
 }
@@ -202,14 +213,14 @@ void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
         m_window->show();
         m_window->focus();
     } else {
-        showApp(); // not awaited: the click's own value goes out behind "app_shown"
+        loggingFailure(showApp()); // not awaited: the click's own value goes out behind "app_shown"
     }
     emitLater(QStringLiteral("tray_icon_click"));
 }
 
 void TrayService::handleMenuItem(const QString& key) {
     if (key == u"toggle_visibility") {
-        toggleAppVisibility(); // hiding and showing emit their own values
+        loggingFailure(toggleAppVisibility()); // hiding and showing emit their own values
         return;
     }
     for (const char* known : menuKeys) {

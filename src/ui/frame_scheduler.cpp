@@ -16,7 +16,8 @@ FrameScheduler::~FrameScheduler() {
 }
 
 void FrameScheduler::afterNextFrame(std::function<void()> callback) {
-    if (m_widget && m_widget->isVisible()) {
+    // A minimized window stays "visible" but paints no frame until it is restored.
+    if (m_widget && m_widget->isVisible() && !m_widget->window()->isMinimized()) {
         m_pending.push_back(std::move(callback));
         m_widget->update();
     } else {

@@ -220,6 +220,16 @@ TEST_F(TrayServiceTest, LeftClickOnAHiddenOverlayShowsItOverEveryDisplay) {
     EXPECT_TRUE(window.visible);
 }
 
+TEST_F(TrayServiceTest, AFailedShowStartedByAClickIsLogged) {
+    tray.hideApp();
+    settle();
+    facility.displays.clear(); // every display unplugged while the overlay was hidden
+    facility.primary.reset();
+    tray.handleActivation(QSystemTrayIcon::Trigger);
+    settle();
+    EXPECT_TRUE(log.contains(QStringLiteral("Tray action failed: "))) << log.lines().join(u'\n').toStdString();
+}
+
 TEST_F(TrayServiceTest, LeftClickWhileHidingLeavesTheOverlayShown) {
     tray.hideApp(); // its window call waits for a later turn
     tray.handleActivation(QSystemTrayIcon::Trigger);

@@ -56,5 +56,19 @@ TEST(FrameScheduler, AHiddenWidgetRunsWorkInTheNextTurnAndPendingWorkRunsAtTheEn
     EXPECT_EQ(runs, 2);
 }
 
+TEST(FrameScheduler, AMinimizedWindowRunsWorkInTheNextTurn) {
+    QWidget widget;
+    widget.resize(50, 50);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.showMinimized();
+    ASSERT_TRUE(widget.isMinimized());
+    FrameScheduler frames(&widget);
+    int runs = 0;
+    frames.afterNextFrame([&] { ++runs; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
 } // namespace
 } // namespace inkvale::test
