@@ -48,7 +48,12 @@ class HotkeyTest(DesktopTestCase):
         self.assertTrue(wait_until(lambda: not self.combination_is_free("Ctrl+Z"), 3),
                         "drawing with the focus should register the shortcuts")
 
-        self.desktop.xdotool("key", "ctrl+z")
+        # Held down like a real key, the shortcut leaves the overlay focused and the others grabbed.
+        self.desktop.xdotool("keydown", "ctrl+z", "sleep", "0.5")
+        try:
+            self.assertFalse(self.combination_is_free("Ctrl+Shift+Z"), "holding ctrl+z let the shortcuts go")
+        finally:
+            self.desktop.xdotool("keyup", "ctrl+z")
         gone, image = wait_for_picture(self.desktop, lambda image: not stroke_shows(image))
         if not gone:
             self.fail(f"ctrl+z did not undo the stroke; see {keep_picture(image, 'hotkeys-undo')}")

@@ -39,13 +39,16 @@ bool KeyboardController::eventFilter(QObject* watched, QEvent* event) {
 void KeyboardController::handleHardwareKey(const QKeyEvent& event) {
     if (!m_mounted)
         return;
-    const QString name = heldKeyName(event.key());
-    if (!name.isEmpty()) {
-        if (event.type() == QEvent::KeyPress)
-            m_held.names.insert(name);
-        else if (!event.isAutoRepeat())
-            m_held.names.remove(name);
+    // Synthetic events carry no scan code; their key stands in for it.
+    const quint32 place = event.nativeScanCode() ? event.nativeScanCode() : 0x80000000u | quint32(event.key());
+    if (event.type() == QEvent::KeyPress) {
+        const QString name = heldKeyName(event.key());
+        if (!name.isEmpty())
+            m_namesDown.insert(place, name);
+    } else if (!event.isAutoRepeat()) {
+        m_namesDown.remove(place);
     }
+    m_held.names = QSet<QString>(m_namesDown.cbegin(), m_namesDown.cend());
     const Qt::KeyboardModifiers mods = m_hooks.queryModifiers ? m_hooks.queryModifiers() : event.modifiers();
     m_held.meta = mods.testFlag(Qt::MetaModifier);
     m_held.control = mods.testFlag(Qt::ControlModifier);

@@ -3,6 +3,7 @@
 #include "screens/held_keys.h"
 #include "screens/overlay_ui_state.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -40,7 +41,10 @@ public:
     // Keys that reach the overlay itself. true: handled.
     bool handleFocusKey(const QKeyEvent& event);
     // Keys released while another window had the focus never reach us.
-    void forgetHeldKeys() { m_held = HeldKeys{}; }
+    void forgetHeldKeys() {
+        m_held = HeldKeys{};
+        m_namesDown.clear();
+    }
     // true: the event stepped the stroke width (or was meant for it).
     bool handlePointerSignal(const QWheelEvent& event);
 
@@ -55,6 +59,9 @@ private:
     OverlayUiState& m_ui;
     Hooks m_hooks;
     HeldKeys m_held;
+    // The name each key down had when pressed, by the key's place: let go with Shift or another
+    // layout in between, the same key reports another name.
+    QHash<quint32, QString> m_namesDown;
     bool m_watching = false;
     bool m_mounted = true;
 };

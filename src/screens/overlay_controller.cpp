@@ -189,7 +189,8 @@ void OverlayController::onSettingsChanged() {
         return;
     auto& ws = m_env.workspace;
     const Settings& values = m_env.settings.values();
-    syncHotkeyScope(m_ui.hotkeysRegistered);
+    // Also while the first registration runs: it may have read the shortcuts before this edit.
+    syncHotkeyScope(m_ui.hotkeysRegistered || m_ui.hotkeySyncRunning);
     if (values.defaultColor != m_lastDefaultColor) {
         m_lastDefaultColor = values.defaultColor;
         ws.setColor(values.defaultColor);

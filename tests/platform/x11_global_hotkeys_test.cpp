@@ -207,6 +207,34 @@ TEST_F(X11GlobalHotkeysTest, APressCallsTheHandlerOnceWhateverTheLocksAndButtons
     EXPECT_EQ(pressed.size(), 3);
 }
 
+TEST_F(X11GlobalHotkeysTest, OnlyTheFocusMovesOfAGrabOnTheRootAreKeptFromTheWindow) {
+    const auto focus = [&](uint8_t type, uint8_t detail, uint8_t mode) {
+        xcb_focus_in_event_t event{};
+        event.response_type = type;
+        event.detail = detail;
+        event.mode = mode;
+        event.event = root + 1;
+        return hotkeys->nativeEventFilter("xcb_generic_event_t", &event, nullptr);
+    };
+    // A shortcut held down and let go: the overlay keeps the focus all along.
+    EXPECT_TRUE(focus(XCB_FOCUS_OUT, XCB_NOTIFY_DETAIL_ANCESTOR, XCB_NOTIFY_MODE_GRAB));
+    EXPECT_TRUE(focus(XCB_FOCUS_IN, XCB_NOTIFY_DETAIL_ANCESTOR, XCB_NOTIFY_MODE_UNGRAB));
+    // Another window taking the focus, even during a grab, and another program's own grab.
+    EXPECT_FALSE(focus(XCB_FOCUS_OUT, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_NORMAL));
+    EXPECT_FALSE(focus(XCB_FOCUS_OUT, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_WHILE_GRABBED));
+    EXPECT_FALSE(focus(XCB_FOCUS_OUT, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_GRAB));
+    EXPECT_FALSE(focus(XCB_FOCUS_IN, XCB_NOTIFY_DETAIL_NONLINEAR, XCB_NOTIFY_MODE_NORMAL));
+}
+
+TEST_F(X11GlobalHotkeysTest, AKeyLetGoOverOurPopUpIsNotTakenForARepeatLater) {
+    registerHotkey(QStringLiteral("undo"), Key::z, {KeyModifier::control});
+    EXPECT_TRUE(feed(XCB_KEY_PRESS, Key::z, ctrl, 100));
+    // A menu of ours took the keyboard while the key was down: the release reaches the menu.
+    EXPECT_FALSE(feed(XCB_KEY_RELEASE, Key::z, ctrl, 200, root + 7));
+    EXPECT_TRUE(feed(XCB_KEY_PRESS, Key::z, ctrl, 900));
+    EXPECT_EQ(pressed, (QStringList{"undo", "undo"}));
+}
+
 TEST(X11GlobalHotkeysWithoutXTest, EveryRegistrationIsRefusedWithoutAnXConnection) {
     // The tests run on Qt's offscreen platform, which has no X connection.
     EXPECT_FALSE(X11GlobalHotkeys::available());

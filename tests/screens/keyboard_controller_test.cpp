@@ -149,6 +149,15 @@ TEST_F(KeyboardControllerTest, HoldWithALetterNeedsTheLetterDownToo) {
     release(Qt::Key_K, Qt::ControlModifier);
     EXPECT_FALSE(ui.isHoldToInteractActive);
 
+    // Let go with Shift in between, the key reports another name ("!" for "1"): it is up all the same.
+    settings->setShortcut(QStringLiteral("hold_to_interact"), QStringLiteral("Ctrl+1"));
+    modifiers = Qt::NoModifier;
+    keyboard->handleHardwareKey(QKeyEvent(QEvent::KeyPress, Qt::Key_1, {}, 10, 0, 0));
+    keyboard->handleHardwareKey(QKeyEvent(QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier, 10, 0, 0));
+    press(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(ui.isHoldToInteractActive);
+    settings->setShortcut(QStringLiteral("hold_to_interact"), QStringLiteral("Ctrl+K"));
+
     // A released key whose release never arrived is forgotten when the focus goes.
     press(Qt::Key_K, Qt::ControlModifier);
     keyboard->forgetHeldKeys();

@@ -139,23 +139,34 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* mess
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+        // A grab on the root window (a shortcut held down, ours or the window manager's) moves
+        // the keyboard away from our window only while the keys are down. Told to Qt, it would
+        // read as the user leaving the overlay: the shortcuts would go while the key is still
+        // held, and coming back would start the click-taking moment after a focus gain. A real
+        // focus change during such a grab arrives as "while grabbed" and still goes through.
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        return focus->detail == XCB_NOTIFY_DETAIL_ANCESTOR &&
+               (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB);
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     // Press and release events share one layout.
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    if (key->event != m_root)
-        return false;
 
     // A release may come after the last grab went: the key was pressed while grabbed, so the
-    // keyboard stays ours until it is let go.
+    // keyboard stays ours until it is let go. It may also reach one of our own windows, when a
+    // pop-up of ours took the keyboard meanwhile: the key is up all the same.
     if (type == XCB_KEY_RELEASE) {
         if (key->detail != m_heldKeycode)
             return false;
         m_heldKeycode = 0;
         m_releasedKeycode = key->detail;
         m_releaseTime = key->time;
-        return true;
+        return key->event == m_root;
     }
+    if (key->event != m_root)
+        return false;
     if (m_grabs.isEmpty())
         return false;
 
