@@ -441,6 +441,16 @@ class DesktopTestCase(unittest.TestCase):
             program.write_preferences(preferences)
         return program
 
+    def draw_stroke(self, picture_name):
+        """Chooses the pen over the bridge and drags STROKE; fails unless the stroke shows, and
+        answers the picture that showed it."""
+        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
+        self.desktop.drag(STROKE)
+        shown, image = wait_for_picture(self.desktop, stroke_shows)
+        if not shown:
+            self.fail(f"no red stroke along {STROKE}; see {keep_picture(image, picture_name)}")
+        return image
+
     def xmessage(self, text="click me", at=None):
         window = XMessage(self.desktop, text, at)
         self.addCleanup(window.stop)

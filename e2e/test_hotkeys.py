@@ -7,8 +7,7 @@ import os
 import subprocess
 import unittest
 
-from inkvale_e2e import (STROKE, DesktopTestCase, choose_tool, keep_picture, stroke_shows, wait_for_picture,
-                         wait_until)
+from inkvale_e2e import DesktopTestCase, choose_tool, keep_picture, stroke_shows, wait_for_picture, wait_until
 
 PROBE = os.environ.get("INKVALE_GRAB_PROBE")
 
@@ -34,12 +33,7 @@ class HotkeyTest(DesktopTestCase):
         return probe
 
     def draw_with_the_pen(self, inkvale):
-        choose_tool("freehand")
-        inkvale.wait_until_unprimed()
-        self.desktop.drag(STROKE)
-        shown, image = wait_for_picture(self.desktop, stroke_shows)
-        if not shown:
-            self.fail(f"the stroke does not show; see {keep_picture(image, 'hotkeys-no-stroke')}")
+        self.draw_stroke("hotkeys-no-stroke")
         self.assertEqual(self.desktop.active_window(), inkvale.window, "the overlay should have the focus")
 
     def test_ctrl_z_undoes_the_last_stroke_while_drawing(self):

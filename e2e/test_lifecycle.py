@@ -33,10 +33,7 @@ class ExitSavesTheDrawingTest(DesktopTestCase):
 
     def draw_end_and_restart(self, end, remember):
         first = self.new_inkvale(preferences={"remember_content_after_exit": remember}).start()
-        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
-        self.desktop.drag(STROKE)
-        shown, image = wait_for_picture(self.desktop, stroke_shows)
-        self.assertTrue(shown, f"the stroke did not show; see {keep_picture(image, 'exit-stroke-missing')}")
+        self.draw_stroke("exit-stroke-missing")
 
         end(first)
         self.assertEqual(first.wait_exit(15), 0, "the program should end with code 0")
@@ -84,10 +81,7 @@ class BrokenFilesTest(DesktopTestCase):
         program.start()
         self.assertTrue(wait_until(lambda: "Error loading drawing content: " in program.log(), 5), program.log())
         self.assertIn("Error loading quick colors: ", program.log())
-        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
-        self.desktop.drag(STROKE)
-        shown, image = wait_for_picture(self.desktop, stroke_shows)
-        self.assertTrue(shown, f"drawing failed after the broken start; see {keep_picture(image, 'broken-files')}")
+        self.draw_stroke("broken-files")
 
     def test_a_settings_file_that_is_not_json_starts_with_the_defaults(self):
         program = self.new_inkvale()

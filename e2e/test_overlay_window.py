@@ -7,8 +7,8 @@ import unittest
 
 from PIL import ImageDraw
 
-from inkvale_e2e import (AWAY_FROM_TOOLBAR, BACKGROUND, SCREEN, STROKE, STROKE_BOXES, DesktopTestCase,
-                         choose_tool, foreign_pixels, keep_picture, stroke_shows, wait_for_picture)
+from inkvale_e2e import (AWAY_FROM_TOOLBAR, BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, foreign_pixels,
+                         keep_picture, wait_for_picture)
 
 
 class OverlayWindowTest(DesktopTestCase):
@@ -77,12 +77,7 @@ class OverlayWindowTest(DesktopTestCase):
 
     def test_the_pen_chosen_over_the_bridge_draws_a_stroke_on_screen(self):
         inkvale = self.new_inkvale().start()
-        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
-        self.desktop.drag(STROKE)
-
-        shown, image = wait_for_picture(self.desktop, stroke_shows)
-        if not shown:
-            self.fail(f"no red stroke along {STROKE}; see {keep_picture(image, 'pen-stroke-missing')}")
+        image = self.draw_stroke("pen-stroke-missing")
         # Only the stroke changed the picture: the rest of the overlay stays transparent.
         for left, top, right, bottom in STROKE_BOXES:
             ImageDraw.Draw(image).rectangle((left, top, right - 1, bottom - 1), fill=BACKGROUND)

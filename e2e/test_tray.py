@@ -1,12 +1,11 @@
 """The tray icon on a real X desktop with a tray host (trayer): its menu hides and shows the
 overlay, a left click brings a hidden overlay back, and "Quit" saves the drawing and ends."""
 
-import subprocess
 import time
 import unittest
 
-from inkvale_e2e import (PRIMING_S, STROKE, DesktopTestCase, choose_tool, keep_picture, saved_strokes,
-                         stroke_shows, wait_for_picture, wait_until)
+from inkvale_e2e import (PRIMING_S, DesktopTestCase, choose_tool, keep_picture, saved_strokes, stroke_shows,
+                         wait_for_picture, wait_until)
 
 # The menu's items from the top; the keyboard walks them once the menu is open.
 HIDE_OR_SHOW = 4
@@ -45,12 +44,7 @@ class TrayTest(DesktopTestCase):
         inkvale = self.new_inkvale(preferences={"remember_content_after_exit": True}).start()
         icon = self.tray_icon()
 
-        choose_tool("freehand")
-        inkvale.wait_until_unprimed()
-        self.desktop.drag(STROKE)
-        shown, image = wait_for_picture(self.desktop, stroke_shows)
-        if not shown:
-            self.fail(f"the stroke does not show; see {keep_picture(image, 'tray-no-stroke')}")
+        self.draw_stroke("tray-no-stroke")
         # With the cursor tool the overlay lets the clicks on the tray through.
         choose_tool("cursor")
 
