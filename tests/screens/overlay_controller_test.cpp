@@ -147,6 +147,39 @@ TEST_F(OverlayControllerTest, TrayActions) {
     controller->handleTrayAction(QStringLiteral("no_such_action"));
 }
 
+TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
+    mount();
+    const auto registered = [this] { return !hotkeyFacility.registered.isEmpty(); };
+    EXPECT_FALSE(registered()) << "the cursor tool away from the toolbar";
+    workspace->setTool(DrawingTool::freehand);
+    EXPECT_TRUE(registered());
+    EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("m")));
+    EXPECT_EQ(workspace->currentTool(), DrawingTool::magnifier);
+
+    workspace->setTool(DrawingTool::text);
+    workspace->setTextEntryActive(true);
+    EXPECT_FALSE(registered()) << "typing into a text box";
+    workspace->setTextEntryActive(false);
+    EXPECT_TRUE(registered());
+
+    controller->clickThrough().onWindowBlur();
+    EXPECT_FALSE(registered()) << "another program has the focus";
+    controller->clickThrough().onWindowFocus();
+    EXPECT_TRUE(registered());
+
+    settings->setShortcut(QStringLiteral("tool_magnifier"), QStringLiteral("F7"));
+    EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("F7"))) << "an edited shortcut applies at once";
+    EXPECT_FALSE(hotkeyFacility.press(QStringLiteral("m")));
+
+    controller->handleTrayAction(QStringLiteral("app_hidden"));
+    EXPECT_FALSE(registered());
+    controller->handleTrayAction(QStringLiteral("app_shown"));
+    workspace->setTool(DrawingTool::freehand);
+    EXPECT_TRUE(registered());
+    controller->dispose();
+    EXPECT_FALSE(registered()) << "the screen going away lets every shortcut go";
+}
+
 TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
     mount();
     workspace->setTool(DrawingTool::arrow);
