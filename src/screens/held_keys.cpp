@@ -1,5 +1,7 @@
 #include "screens/held_keys.h"
 
+#include "models/key_combo.h"
+
 #include <QKeySequence>
 #include <QStringList>
 
@@ -44,17 +46,23 @@ bool isKeyComboHeld(const QString& combo, const HeldKeys& held) {
         return false;
     for (const QString& raw : parts) {
         const QString part = raw.trimmed().toUpper();
-        bool satisfied = false;
-        if (part == u"CMD" || part == u"COMMAND" || part == u"META")
-            satisfied = held.meta;
-        else if (part == u"CTRL" || part == u"CONTROL")
-            satisfied = held.control;
-        else if (part == u"OPT" || part == u"ALT" || part == u"OPTION")
-            satisfied = held.alt;
-        else if (part == u"SHIFT")
-            satisfied = held.shift;
-        else
-            satisfied = held.names.contains(part);
+        bool satisfied = held.names.contains(part);
+        if (const auto modifier = keyModifierFromToken(part)) {
+            switch (*modifier) {
+            case KeyModifier::meta:
+                satisfied = held.meta;
+                break;
+            case KeyModifier::control:
+                satisfied = held.control;
+                break;
+            case KeyModifier::alt:
+                satisfied = held.alt;
+                break;
+            case KeyModifier::shift:
+                satisfied = held.shift;
+                break;
+            }
+        }
         if (!satisfied)
             return false;
     }
