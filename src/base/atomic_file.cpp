@@ -1,5 +1,6 @@
 #include "base/atomic_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,6 +24,20 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+KeptAside keepUnreadableFileAside(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return {.ok = true};
+    const QString base = path + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    // A plain rename: QFile::rename would fall back to copying, which cannot move a folder.
+    if (!QDir().rename(path, aside))
+        return {};
+    return {.ok = true, .asidePath = aside};
 }
 
 } // namespace inkvale

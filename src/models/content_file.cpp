@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace inkvale {
@@ -59,11 +60,27 @@ SavedContent ContentFile::decode(const QByteArray& bytes, qint64 nowMs) {
     SavedContent c;
     c.strokes = readList<Stroke>(root, QLatin1StringView("strokes"),
                                  [](const QJsonObject& o) { return Stroke::fromJson(o); });
-    c.textElements =
-        readList<TextElement>(root, QLatin1StringView("textElements"),
-                              [nowMs](const QJsonObject& o) { return TextElement::fromJson(o, nowMs); });
     c.blurRegions = readList<BlurRegion>(root, QLatin1StringView("blurRegions"),
                                          [](const QJsonObject& o) { return BlurRegion::fromJson(o); });
+    // A text saved without an id gets one in the usual form (milliseconds, counted up from now)
+    // that no other element of this drawing has: the canvas and the selection find texts by id.
+    QSet<QString> usedIds;
+    for (const BlurRegion& r : std::as_const(c.blurRegions))
+        usedIds.insert(r.id);
+    for (const QJsonValue& item : root.value(QLatin1StringView("textElements")).toArray()) {
+        const QJsonValue id = item.toObject().value(QLatin1StringView("id"));
+        if (id.isString())
+            usedIds.insert(id.toString());
+    }
+    qint64 nextFreshId = nowMs;
+    c.textElements =
+        readList<TextElement>(root, QLatin1StringView("textElements"), [&](const QJsonObject& o) {
+            while (usedIds.contains(QString::number(nextFreshId)))
+                ++nextFreshId;
+            TextElement text = TextElement::fromJson(o, nextFreshId);
+            usedIds.insert(text.id());
+            return text;
+        });
     c.whiteboardMode = root.value(QLatin1StringView("whiteboardMode"));
     return c;
 }

@@ -82,7 +82,8 @@ QString DrawingState::contentFilePath() const {
 std::optional<Stroke> DrawingState::currentStroke() const {
     if (m_currentPoints.isEmpty())
         return std::nullopt;
-    return Stroke(m_currentPoints, m_currentColor, m_currentStrokeWidth, StrokeCap::round, m_currentTool);
+    return Stroke(m_currentPoints, m_strokeBrush.color, m_strokeBrush.width, StrokeCap::round,
+                  m_strokeBrush.tool);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -139,6 +140,7 @@ void DrawingState::startStroke(QPointF position) {
         return;
     }
     m_isDrawing = true;
+    m_strokeBrush = {m_currentTool, m_currentColor, m_currentStrokeWidth};
     m_currentPoints = {DrawingPoint{position, nowUs()}};
     notify();
     if (m_currentTool == DrawingTool::laserPointer)
@@ -152,7 +154,7 @@ void DrawingState::addPointToStroke(QPointF position) {
     }
     if (!m_isDrawing)
         return;
-    if (!keepsEverySample(m_currentTool) && m_currentPoints.size() > 1)
+    if (!keepsEverySample(m_strokeBrush.tool) && m_currentPoints.size() > 1)
         m_currentPoints.removeLast();
     m_currentPoints.append(DrawingPoint{position, nowUs()});
     notify();
@@ -161,27 +163,37 @@ void DrawingState::addPointToStroke(QPointF position) {
 void DrawingState::endStroke() {
     if (!m_isDrawing || m_currentPoints.isEmpty())
         return;
-    const bool isBlur = m_currentTool == DrawingTool::blur;
-    if (!isBlur) {
+    // Closed before anything notifies: a listener that repaints at the notification must not
+    // see the finished stroke and the same points still in progress (a translucent stroke
+    // would show twice as dark).
+    const QList<DrawingPoint> points = std::exchange(m_currentPoints, {});
+    const StrokeBrush brush = m_strokeBrush;
+    m_isDrawing = false;
+    if (brush.tool != DrawingTool::blur) {
         // A click without movement keeps its single point and shows as a dot.
-        Stroke stroke(m_currentPoints, m_currentColor, m_currentStrokeWidth, StrokeCap::round, m_currentTool);
-        if (m_currentTool == DrawingTool::laserPointer) {
+        Stroke stroke(points, brush.color, brush.width, StrokeCap::round, brush.tool);
+        if (brush.tool == DrawingTool::laserPointer) {
             m_laserStrokes.append(stroke);
             startLaserTimer();
             notify();
         } else {
             record(std::make_shared<AddStrokeAction>(stroke));
         }
-    } else if (m_currentPoints.size() >= 2) {
-        const EdgeRect r =
-            EdgeRect::fromCorners(m_currentPoints.first().position, m_currentPoints.last().position);
-        if (r.width() > minRegionSide && r.height() > minRegionSide)
-            addBlurRegion(BlurRegion{newElementId(nowUs()), r, m_currentPrivacyEffect});
+        return;
     }
-    m_currentPoints = {};
-    m_isDrawing = false;
-    if (isBlur)
-        notify(); // the drag preview must go even when no region was made
+    if (points.size() >= 2) {
+        const EdgeRect r = EdgeRect::fromCorners(points.first().position, points.last().position);
+        if (r.width() > minRegionSide && r.height() > minRegionSide) {
+            addBlurRegion(BlurRegion{newElementId(nowUs()), r, m_currentPrivacyEffect});
+            return;
+        }
+    }
+    notify(); // the drag preview must go even when no region was made
+}
+
+void DrawingState::finishOpenStroke() {
+    if (m_isDrawing)
+        endStroke();
 }
 
 void DrawingState::startLaserTimer() {
@@ -190,7 +202,7 @@ void DrawingState::startLaserTimer() {
 }
 
 void DrawingState::laserTick() {
-    const bool drawingLaser = m_isDrawing && m_currentTool == DrawingTool::laserPointer;
+    const bool drawingLaser = m_isDrawing && m_strokeBrush.tool == DrawingTool::laserPointer;
     if (m_laserStrokes.isEmpty() && !drawingLaser) {
         m_laserTimer.stop();
         return;
@@ -210,6 +222,7 @@ double DrawingState::widthForTool(DrawingTool tool) const {
 }
 
 void DrawingState::setTool(DrawingTool tool) {
+    finishOpenStroke();
     if (m_currentTool == DrawingTool::text && tool != DrawingTool::text)
         runBeforeUndoRedo(); // the canvas submits an open text entry first
     m_content.selectedBlurRegionId.reset();
@@ -314,6 +327,7 @@ void DrawingState::toggleWhiteboardMode(bool keepCurrentTool) {
 }
 
 void DrawingState::toggleToolbarCollapse() {
+    finishOpenStroke();
     m_isToolbarCollapsed = !m_isToolbarCollapsed;
     if (m_isToolbarCollapsed) {
         if (m_clearAnnotationsOnToolbarMinimize) {
@@ -395,6 +409,7 @@ void DrawingState::setClearAnnotationsOnToolbarMinimize(bool on) {
 }
 
 void DrawingState::resetToDefaults() {
+    finishOpenStroke();
     m_currentColor = defaultColor;
     m_useSeparateStrokeWidths = true;
     m_clearAnnotationsOnToolbarMinimize = false;
@@ -572,11 +587,24 @@ void DrawingState::clearAll() {
 // Persistence
 
 QCoro::Task<> DrawingState::saveContent() {
+    const QString path = contentFilePath();
+    // A file that failed to load may still hold the user's only copy of a drawing.
+    if (m_unreadableContentOnDisk) {
+        const KeptAside kept = keepUnreadableFileAside(path);
+        if (!kept.ok) {
+            logLine(
+                QStringLiteral("Drawing not saved, the unreadable drawing file could not be moved aside: ") +
+                path);
+            co_return;
+        }
+        m_unreadableContentOnDisk = false;
+        if (!kept.asidePath.isEmpty())
+            logLine(QStringLiteral("Kept the unreadable drawing file aside as: ") + kept.asidePath);
+    }
     const QByteArray bytes = ContentFile::encode(m_content.strokes, m_content.textElements,
                                                  m_content.blurRegions, m_isWhiteboardMode);
-    if (const auto error = writeFileAtomically(contentFilePath(), bytes))
+    if (const auto error = writeFileAtomically(path, bytes))
         logLine(QStringLiteral("Error saving drawing content: ") + *error);
-    co_return;
 }
 
 QCoro::Task<> DrawingState::loadContent() {
@@ -592,8 +620,10 @@ QCoro::Task<> DrawingState::loadContent() {
             m_isWhiteboardMode = true;
         m_undoStack.clear();
         m_redoStack.clear();
+        m_unreadableContentOnDisk = false;
         notify();
     } catch (const std::exception& e) {
+        m_unreadableContentOnDisk = true;
         logLine(QStringLiteral("Error loading drawing content: ") + errorText(e));
     }
 }

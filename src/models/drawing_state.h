@@ -57,6 +57,8 @@ public:
     QList<Stroke> laserStrokes() const { return m_laserStrokes; }
     std::optional<Stroke> currentStroke() const;
     const QList<DrawingPoint>& currentPoints() const { return m_currentPoints; }
+    // The tool the stroke in progress was started with (the current tool when none is open).
+    DrawingTool currentStrokeTool() const { return m_isDrawing ? m_strokeBrush.tool : m_currentTool; }
     std::optional<QString> selectedBlurRegionId() const { return m_content.selectedBlurRegionId; }
     std::optional<QString> selectedTextElementId() const { return m_content.selectedTextElementId; }
     const QList<DrawActionPtr>& undoStack() const { return m_undoStack; }
@@ -176,6 +178,8 @@ private:
     void startLaserTimer();
     void laserTick();
     void releaseAfterNextFrame(QImage image);
+    // Ends an open stroke with the brush it started with, before a change of tool takes effect.
+    void finishOpenStroke();
     qint64 nowUs() const { return m_env.clock(); }
 
     DrawingStateEnvironment m_env;
@@ -183,6 +187,12 @@ private:
     QList<DrawActionPtr> m_undoStack;
     QList<DrawActionPtr> m_redoStack;
     QList<DrawingPoint> m_currentPoints;
+    // Fixed when a stroke starts: a colour, width or tool chosen mid-gesture never changes it.
+    struct StrokeBrush {
+        DrawingTool tool = DrawingTool::cursor;
+        QRgb color = 0;
+        double width = 0;
+    } m_strokeBrush;
     QList<Stroke> m_laserStrokes;
 
     bool m_isDrawingMode = false;
@@ -211,6 +221,8 @@ private:
     QImage m_frozenBackground;
     bool m_isWhiteboardMode = false;
     bool m_disposed = false;
+    // The content file failed to load: it is moved aside before the first save replaces it.
+    bool m_unreadableContentOnDisk = false;
 
     QTimer m_laserTimer;
     DrawingEventChannel m_events;

@@ -4,10 +4,7 @@
 #include "base/log.h"
 #include "platform/platform_error.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -114,24 +111,16 @@ bool JsonPreferencesStore::flush() {
 }
 
 bool JsonPreferencesStore::keepUnreadableFileAside() {
-    if (!QFileInfo::exists(m_filePath)) {
-        m_unreadableFileOnDisk = false;
-        return true;
-    }
-    const QString base = m_filePath + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = base;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
-    // A plain rename: QFile::rename would fall back to copying, which cannot move a folder.
-    if (!QDir().rename(m_filePath, aside)) {
+    const KeptAside kept = inkvale::keepUnreadableFileAside(m_filePath);
+    if (!kept.ok) {
         logLine(QStringLiteral("Preferences not saved, the unreadable preferences file could not be "
                                "moved aside: ") +
                 m_filePath);
         return false;
     }
     m_unreadableFileOnDisk = false;
-    logLine(QStringLiteral("Kept the unreadable preferences file aside as: ") + aside);
+    if (!kept.asidePath.isEmpty())
+        logLine(QStringLiteral("Kept the unreadable preferences file aside as: ") + kept.asidePath);
     return true;
 }
 

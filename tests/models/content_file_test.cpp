@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <qcoro/qcorotask.h>
 
@@ -450,6 +451,73 @@ TEST_F(ContentFileTest, TruncatedSaveChangesNothing) {
     load();
     EXPECT_TRUE(state().undoStack().isEmpty());
     EXPECT_EQ(state().strokes().size(), 1);
+}
+
+TEST_F(ContentFileTest, TextsWithoutAnIdGetIdsNoOtherElementHas) {
+    const QString now = QString::number(nowUs / 1000);
+    const QString next = QString::number(nowUs / 1000 + 1);
+    const QByteArray text = R"({"text":"a","px":1,"py":2,"color":4294901760,"fontSize":20,"ts":5})";
+    const QByteArray file = R"({"strokes":[],"textElements":[)" + text + "," + text + "," + R"({"id":")" +
+                            now.toUtf8() + R"(","text":"b","px":1,"py":2,"color":1,"fontSize":20,"ts":5},)" +
+                            text + R"(],"blurRegions":[{"id":")" + next.toUtf8() +
+                            R"(","left":0,"top":0,"right":50,"bottom":50,"effect":{"sigma":15}}]})";
+    writeAll(contentPath(), file);
+
+    load();
+
+    ASSERT_EQ(state().textElements().size(), 4);
+    QSet<QString> ids{next};
+    for (const TextElement& t : state().textElements())
+        ids.insert(t.id());
+    EXPECT_EQ(ids.size(), 5) << "every text and the region have ids of their own";
+    EXPECT_EQ(state().textElements()[2].id(), now) << "a stored id is kept";
+    bool allNumbers = true;
+    for (const TextElement& t : state().textElements())
+        t.id().toLongLong(&allNumbers);
+    EXPECT_TRUE(allNumbers);
+}
+
+TEST_F(ContentFileTest, AnUnreadableFileIsMovedAsideBeforeTheNextSave) {
+    const QByteArray broken = R"({"strokes":[{"points":[)";
+    writeAll(contentPath(), broken);
+    load();
+    drawStroke(DrawingTool::freehand, {{0, 0}, {10, 10}});
+
+    save();
+
+    const QStringList beside = filesBesideContent();
+    ASSERT_EQ(beside.size(), 1) << beside.join(' ').toStdString();
+    EXPECT_TRUE(beside[0].startsWith(QStringLiteral("drawing_content.json.unreadable-")));
+    const QString aside = QFileInfo(contentPath()).absolutePath() + '/' + beside[0];
+    EXPECT_EQ(readAll(aside), broken) << "the unreadable file is kept as it was";
+    EXPECT_TRUE(log.contains(QStringLiteral("Kept the unreadable drawing file aside as: ") + aside));
+
+    // The new save is a good file, and later saves replace it as usual.
+    save();
+    workspace->clearAll();
+    load();
+    EXPECT_EQ(state().strokes().size(), 1);
+    EXPECT_EQ(filesBesideContent().size(), 1);
+}
+
+TEST_F(ContentFileTest, AnUnreadableFileThatCannotBeMovedIsNotOverwritten) {
+    // A name so long that no longer name fits beside it: the rename fails, whoever runs the test.
+    DrawingStateEnvironment env;
+    env.contentFilePath = dir.filePath(QString(240, QLatin1Char('d')) + QStringLiteral(".json"));
+    MultiWorkspaceState other(std::move(env));
+    const QByteArray broken = "not json";
+    writeAll(other.drawingState().contentFilePath(), broken);
+    QCoro::waitFor(other.loadContent());
+    other.setTool(DrawingTool::freehand);
+    other.startStroke({0, 0});
+    other.endStroke();
+
+    QCoro::waitFor(other.saveContent());
+
+    EXPECT_EQ(readAll(other.drawingState().contentFilePath()), broken);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Drawing not saved, the unreadable drawing file could not be moved aside: ") +
+        other.drawingState().contentFilePath()));
 }
 
 TEST_F(ContentFileTest, OversizedFileIsRefusedWithoutReadingIt) {

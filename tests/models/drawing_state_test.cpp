@@ -184,6 +184,70 @@ TEST_F(DrawingStateTest, ChoosingATool) {
     EXPECT_FALSE(workspace->isWhiteboardMode());
 }
 
+// A hotkey, the bridge or the tray can change the tool while the button is still down.
+TEST_F(DrawingStateTest, AStrokeIsFinishedWithTheBrushItStartedWith) {
+    struct Case {
+        const char* what;
+        std::function<void(MultiWorkspaceState&)> change;
+        qsizetype points = 2; // a change of tool ends the stroke; the later move is not part of it
+    };
+    const std::vector<Case> cases = {
+        {"cursor chosen", [](MultiWorkspaceState& ws) { ws.setTool(T::cursor); }},
+        {"eraser chosen", [](MultiWorkspaceState& ws) { ws.setTool(T::eraser); }},
+        {"text chosen", [](MultiWorkspaceState& ws) { ws.setTool(T::text); }},
+        {"magnifier chosen", [](MultiWorkspaceState& ws) { ws.setTool(T::magnifier); }},
+        {"toolbar collapsed", [](MultiWorkspaceState& ws) { ws.toggleToolbarCollapse(); }},
+        {"settings reset", [](MultiWorkspaceState& ws) { ws.resetToDefaults(); }},
+        {"colour and width changed",
+         [](MultiWorkspaceState& ws) {
+             ws.setColor(0xFF00FF00);
+             ws.setStrokeWidth(3);
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        workspace->clearAll();
+        if (workspace->isToolbarCollapsed())
+            workspace->toggleToolbarCollapse();
+        workspace->setTool(T::highlighter);
+        workspace->setColor(0xFF112233);
+        workspace->setStrokeWidth(20);
+        workspace->startStroke({10, 10});
+        workspace->addPointToStroke({60, 40});
+        c.change(*workspace);
+        workspace->addPointToStroke({90, 90});
+        workspace->endStroke(); // the release
+        ASSERT_EQ(workspace->strokes().size(), 1);
+        const Stroke s = workspace->strokes()[0];
+        EXPECT_EQ(s.tool(), T::highlighter);
+        EXPECT_EQ(s.color(), 0xFF112233u);
+        EXPECT_EQ(s.strokeWidth(), 20);
+        EXPECT_EQ(s.points().size(), c.points);
+        EXPECT_FALSE(workspace->currentStroke());
+        EXPECT_FALSE(state().isDrawing());
+    }
+}
+
+// Listeners repaint at the notification; the finished stroke must not still be in progress then.
+TEST_F(DrawingStateTest, TheStrokeInProgressIsGoneWhenTheFinishedOneIsAnnounced) {
+    for (const T tool : {T::highlighter, T::laserPointer, T::blur}) {
+        SCOPED_TRACE(drawingToolName(tool).toStdString());
+        workspace->setTool(tool);
+        workspace->startStroke({10, 10});
+        workspace->addPointToStroke({60, 60});
+        int notifications = 0;
+        const auto c = QObject::connect(workspace.get(), &MultiWorkspaceState::changed, [&] {
+            ++notifications;
+            EXPECT_FALSE(workspace->currentStroke());
+            EXPECT_FALSE(state().isDrawing());
+        });
+        workspace->endStroke();
+        QObject::disconnect(c);
+        EXPECT_EQ(notifications, 1);
+    }
+}
+
 TEST_F(DrawingStateTest, WhiteboardFromTheCursorSwitchesToThePen) {
     workspace->toggleWhiteboardMode(false);
     EXPECT_TRUE(workspace->isWhiteboardMode());

@@ -269,6 +269,15 @@ TEST_F(CanvasTest, TheCursorRingFollowsThePointerOnlyWhereItShould) {
     EXPECT_FALSE(canvas->cursorRing()->isVisible());
 }
 
+TEST_F(CanvasTest, AReleasedHighlighterStrokeShowsOnceAtItsOwnAlpha) {
+    workspace->setTool(T::highlighter);
+    drag({20, 100}, {300, 100});
+    ASSERT_EQ(workspace->strokes().size(), 1);
+    // Right after the release, before anything else changes: one coverage of alpha 0.3.
+    const QImage frame = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NEAR(qAlpha(frame.pixel(150, 100)), 77, 2);
+}
+
 TEST_F(CanvasTest, HiddenDrawingsHideStrokesAndTexts) {
     drawStroke(T::freehand, {{10, 10}, {50, 50}});
     workspace->addTextElement(QStringLiteral("t"), {100, 100});
