@@ -30,8 +30,8 @@ void ClickThroughController::updateClickThrough() {
     if (m_penPrimeDeadline && now >= *m_penPrimeDeadline)
         m_penPrimeDeadline.reset();
     const ClickThroughInputs in{
-        .isDrawingMode = m_workspace.isDrawingMode(),
-        .currentTool = m_workspace.currentTool(),
+        .isDrawingMode = m_workspace.pen().isDrawingMode(),
+        .currentTool = m_workspace.pen().currentTool(),
         .isHoldToInteractActive = m_ui.isHoldToInteractActive,
         .isPrimed = m_penPrimeDeadline.has_value(),
         .openPopupCount = m_ui.openPopupCount,
@@ -57,7 +57,8 @@ void ClickThroughController::startWindowsHoverPolling() {
 }
 
 bool ClickThroughController::pollMayRun() const {
-    const bool cursorLike = !m_workspace.isDrawingMode() || m_workspace.currentTool() == DrawingTool::cursor;
+    const bool cursorLike =
+        !m_workspace.pen().isDrawingMode() || m_workspace.pen().currentTool() == DrawingTool::cursor;
     return m_mounted && cursorLike && m_ui.openPopupCount < 1 && !m_ui.isCapturingScreenshot &&
            !m_ui.isSelectingRegion && !m_ui.isRegionDragActive;
 }
@@ -70,9 +71,9 @@ void ClickThroughController::checkWindowsCursorPosition() {
     const QPoint pointer = m_window.cursorPosition() - m_window.windowPosition();
     const auto& state = m_workspace.drawingState();
     const PanelLayout layout{
-        .toolbarPosition = state.toolbarPosition(),
+        .toolbarPosition = state.chrome().toolbarPosition(),
         .toolbarHorizontal = m_settings.values().isToolbarHorizontal,
-        .toolbarCollapsed = state.isToolbarCollapsed(),
+        .toolbarCollapsed = state.chrome().isToolbarCollapsed(),
         .toolbarSize = m_ui.toolbarSize,
         .settingsWindowPosition =
             m_ui.isSettingsOpen ? m_ui.settingsWindowPosition : std::optional<QPointF>(),
@@ -90,14 +91,14 @@ void ClickThroughController::setPointerOverUi(bool over) {
 
 void ClickThroughController::onToolbarHoverEnter() {
     if (!m_mounted || m_ui.isSelectingRegion || m_ui.isRegionDragActive ||
-        m_workspace.currentTool() == DrawingTool::cursor)
+        m_workspace.pen().currentTool() == DrawingTool::cursor)
         return; // with the cursor tool the poll decides
     setPointerOverUi(true);
 }
 
 void ClickThroughController::onToolbarHoverExit() {
     if (!m_mounted || m_ui.isSelectingRegion || m_ui.isRegionDragActive ||
-        m_workspace.currentTool() == DrawingTool::cursor)
+        m_workspace.pen().currentTool() == DrawingTool::cursor)
         return;
     setPointerOverUi(false);
 }
@@ -126,7 +127,7 @@ void ClickThroughController::onWindowBlur() {
     // A combination released while another window had the focus never reaches us.
     if (m_ui.isHoldToInteractActive) {
         m_ui.isHoldToInteractActive = false;
-        m_workspace.setModifierClickThroughActive(false);
+        m_workspace.chrome().setModifierClickThroughActive(false);
         updateClickThrough();
     }
 }

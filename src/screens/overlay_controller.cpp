@@ -80,11 +80,11 @@ void OverlayController::setUp() {
     QPointer<OverlayController> self(this);
     m_keyboard.watchApplicationKeys();
 
-    m_lastDrawingMode = ws.isDrawingMode();
-    m_lastTool = ws.currentTool();
-    m_lastToolbarCollapsed = ws.isToolbarCollapsed();
-    m_lastTextEntryActive = ws.isTextEntryActive();
-    m_lastCurrentColor = ws.currentColor();
+    m_lastDrawingMode = ws.pen().isDrawingMode();
+    m_lastTool = ws.pen().currentTool();
+    m_lastToolbarCollapsed = ws.chrome().isToolbarCollapsed();
+    m_lastTextEntryActive = ws.chrome().isTextEntryActive();
+    m_lastCurrentColor = ws.pen().currentColor();
     m_connections << connect(&ws, &MultiWorkspaceState::changed, this, &OverlayController::handleStateChange);
 
     const Settings& values = settings.values();
@@ -123,13 +123,13 @@ QCoro::Task<> OverlayController::initializeAfterFirstFrame() {
     auto& settings = m_env.settings;
     const Settings& values = settings.values();
     ws.initializeDefaults(values.drawingDefaults());
-    ws.setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
-    ws.setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
+    ws.pen().setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
+    ws.chrome().setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
     if (!values.strokeWidthsByTool.isEmpty())
-        ws.loadStrokeWidths(values.strokeWidthsByTool);
-    ws.setOnStrokeWidthChanged([self] {
+        ws.pen().loadStrokeWidths(values.strokeWidthsByTool);
+    ws.pen().setOnStrokeWidthChanged([self] {
         if (self && self->m_mounted)
-            self->m_env.settings.saveStrokeWidths(self->m_env.workspace.getStrokeWidthsMap());
+            self->m_env.settings.saveStrokeWidths(self->m_env.workspace.pen().getStrokeWidthsMap());
     });
     if (values.rememberContentAfterExit)
         co_await ws.loadContent();
@@ -150,7 +150,7 @@ void OverlayController::dispose() {
     m_keyboard.dispose();
     // Not awaited: the hotkeys go even if the screen is gone by the time the desktop answers.
     m_hotkeyScope->dispose();
-    m_env.workspace.setOnStrokeWidthChanged({});
+    m_env.workspace.pen().setOnStrokeWidthChanged({});
     m_env.bridge.setCallbacks({});
 }
 
@@ -158,27 +158,27 @@ void OverlayController::handleStateChange() {
     if (!m_mounted)
         return;
     auto& ws = m_env.workspace;
-    if (ws.currentColor() != m_lastCurrentColor) {
+    if (ws.pen().currentColor() != m_lastCurrentColor) {
         // Both remembered before storing, so the settings' own notification that follows
         // finds nothing new and does not set the colour back.
-        m_lastCurrentColor = ws.currentColor();
+        m_lastCurrentColor = ws.pen().currentColor();
         m_lastDefaultColor = m_lastCurrentColor;
         m_env.settings.setDefaultColor(m_lastCurrentColor);
     }
-    if (ws.currentTool() != m_lastTool) {
-        m_lastTool = ws.currentTool();
+    if (ws.pen().currentTool() != m_lastTool) {
+        m_lastTool = ws.pen().currentTool();
         syncHotkeyScope();
     }
-    if (ws.isToolbarCollapsed() != m_lastToolbarCollapsed) {
-        m_lastToolbarCollapsed = ws.isToolbarCollapsed();
+    if (ws.chrome().isToolbarCollapsed() != m_lastToolbarCollapsed) {
+        m_lastToolbarCollapsed = ws.chrome().isToolbarCollapsed();
         syncHotkeyScope();
     }
-    if (ws.isTextEntryActive() != m_lastTextEntryActive) {
-        m_lastTextEntryActive = ws.isTextEntryActive();
+    if (ws.chrome().isTextEntryActive() != m_lastTextEntryActive) {
+        m_lastTextEntryActive = ws.chrome().isTextEntryActive();
         syncHotkeyScope();
     }
-    if (ws.isDrawingMode() != m_lastDrawingMode) {
-        m_lastDrawingMode = ws.isDrawingMode();
+    if (ws.pen().isDrawingMode() != m_lastDrawingMode) {
+        m_lastDrawingMode = ws.pen().isDrawingMode();
         m_clickThrough.updateClickThrough();
         syncHotkeyScope();
     }
@@ -197,11 +197,11 @@ void OverlayController::onSettingsChanged() {
     }
     if (values.useSeparateStrokeWidths != m_lastUseSeparateStrokeWidths) {
         m_lastUseSeparateStrokeWidths = values.useSeparateStrokeWidths;
-        ws.setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
+        ws.pen().setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
     }
     if (values.clearAnnotationsOnMinimize != m_lastClearOnMinimize) {
         m_lastClearOnMinimize = values.clearAnnotationsOnMinimize;
-        ws.setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
+        ws.chrome().setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
     }
     ws.initializeDefaults(values.drawingDefaults());
     rebuild();
@@ -229,7 +229,7 @@ void OverlayController::openSettingsTab(int tab) {
 void OverlayController::refreshTrayMenu() {
     if (!m_mounted)
         return;
-    m_env.tray.updateContextMenuState(m_env.workspace.isToolbarCollapsed(),
+    m_env.tray.updateContextMenuState(m_env.workspace.chrome().isToolbarCollapsed(),
                                       m_env.settings.values().isToolbarHorizontal);
 }
 
@@ -246,14 +246,14 @@ void OverlayController::handleTrayAction(const QString& value) {
         locateToolbar();
     } else if (value == u"tray_icon_click") {
         m_ui.isAppVisible = true;
-        if (ws.isToolbarCollapsed())
+        if (ws.chrome().isToolbarCollapsed())
             ws.toggleToolbarCollapse();
         m_clickThrough.primePenInputCapture();
         syncHotkeyScope();
     } else if (value == u"app_hidden") {
         m_ui.isAppVisible = false;
-        if (ws.isDrawingMode())
-            ws.setDrawingMode(false);
+        if (ws.pen().isDrawingMode())
+            ws.pen().setDrawingMode(false);
         syncHotkeyScope();
     } else if (value == u"app_shown") {
         m_ui.isAppVisible = true;
@@ -275,7 +275,7 @@ QCoro::Task<> OverlayController::locateToolbar() {
         locateToolbarPosition(QSizeF(m_env.window.windowSize()), m_env.window.reservedInsets(),
                               m_env.settings.values().isToolbarHorizontal);
     // Stored right away rather than after the glow, so quitting during it keeps the place.
-    auto glow = m_env.workspace.triggerLocateToolbar(position);
+    auto glow = m_env.workspace.chrome().triggerLocateToolbar(position);
     m_env.settings.setToolbarPosition(position);
     co_await std::move(glow);
 }
@@ -299,12 +299,12 @@ HotkeyScopeInputs OverlayController::hotkeyScopeInputs() const {
         .isAppVisible = m_ui.isAppVisible,
         .hasWorkspace = true,
         .isWindowFocused = m_ui.isWindowFocused,
-        .isToolbarCollapsed = ws.isToolbarCollapsed(),
-        .currentTool = ws.currentTool(),
-        .isDrawingMode = ws.isDrawingMode(),
+        .isToolbarCollapsed = ws.chrome().isToolbarCollapsed(),
+        .currentTool = ws.pen().currentTool(),
+        .isDrawingMode = ws.pen().isDrawingMode(),
         .isPointerOverUi = m_ui.isPointerOverUi,
         .openPopupCount = m_ui.openPopupCount,
-        .isTextEntryActive = ws.isTextEntryActive(),
+        .isTextEntryActive = ws.chrome().isTextEntryActive(),
     };
 }
 

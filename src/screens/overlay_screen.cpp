@@ -51,7 +51,7 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         connect(window, &OverlayWindow::setupFinished, c, [c] { c->clickThrough().updateClickThrough(); });
     }
     // The whiteboard follows whiteboard mode and the settings, nothing else.
-    m_lastWhiteboardMode = m_env.workspace.isWhiteboardMode();
+    m_lastWhiteboardMode = m_env.workspace.chrome().isWhiteboardMode();
     connect(&m_env.workspace, &MultiWorkspaceState::changed, this, &OverlayScreen::onWorkspaceChanged);
 
     // Invisible: it only keeps the tray menu's labels in step with the toolbar.
@@ -88,14 +88,14 @@ void OverlayScreen::wheelEvent(QWheelEvent* event) {
 }
 
 void OverlayScreen::onWorkspaceChanged() {
-    if (m_env.workspace.isWhiteboardMode() == m_lastWhiteboardMode)
+    if (m_env.workspace.chrome().isWhiteboardMode() == m_lastWhiteboardMode)
         return;
-    m_lastWhiteboardMode = m_env.workspace.isWhiteboardMode();
+    m_lastWhiteboardMode = m_env.workspace.chrome().isWhiteboardMode();
     m_whiteboard->setActive(m_lastWhiteboardMode);
 }
 
 void OverlayScreen::rebuild() {
-    m_whiteboard->setActive(m_env.workspace.isWhiteboardMode());
+    m_whiteboard->setActive(m_env.workspace.chrome().isWhiteboardMode());
     m_whiteboard->setColor(m_env.settings.values().whiteboardColor);
 }
 

@@ -13,7 +13,8 @@ namespace inkvale {
 TrayMenuUpdater::TrayMenuUpdater(MultiWorkspaceState& workspace, SettingsState& settings, TrayService& tray,
                                  FrameCallbacks* frames, QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_settings(settings), m_tray(tray), m_frames(frames),
-      m_collapsed(workspace.isToolbarCollapsed()), m_horizontal(settings.values().isToolbarHorizontal) {
+      m_collapsed(workspace.chrome().isToolbarCollapsed()),
+      m_horizontal(settings.values().isToolbarHorizontal) {
     setFixedSize(0, 0);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
@@ -23,7 +24,7 @@ TrayMenuUpdater::TrayMenuUpdater(MultiWorkspaceState& workspace, SettingsState& 
 }
 
 void TrayMenuUpdater::onChanged() {
-    const bool collapsed = m_workspace.isToolbarCollapsed();
+    const bool collapsed = m_workspace.chrome().isToolbarCollapsed();
     const bool horizontal = m_settings.values().isToolbarHorizontal;
     if (collapsed == m_collapsed && horizontal == m_horizontal)
         return; // every other change of the drawing or the settings leaves the menu alone

@@ -104,10 +104,10 @@ TEST_F(ClickThroughTest, DrawingTakesInputUnlessTheHoldKeysAreDown) {
     EXPECT_FALSE(takesInput());
 
     // Losing the focus while the keys are held: their release would never reach us.
-    workspace->setModifierClickThroughActive(true);
+    workspace->chrome().setModifierClickThroughActive(true);
     controller->onWindowBlur();
     EXPECT_FALSE(ui.isHoldToInteractActive);
-    EXPECT_FALSE(workspace->isModifierClickThroughActive());
+    EXPECT_FALSE(workspace->chrome().isModifierClickThroughActive());
     EXPECT_TRUE(takesInput());
     EXPECT_FALSE(ui.isWindowFocused);
     EXPECT_EQ(rebuilds, 1);

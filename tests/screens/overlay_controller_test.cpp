@@ -77,11 +77,11 @@ TEST_F(OverlayControllerTest, ColourFollowsBetweenDrawingAndSettingsWithoutLoopi
 
     workspace->setColor(0xFF00AA00);
     EXPECT_EQ(settings->values().defaultColor, 0xFF00AA00u) << "the colour picked becomes the default";
-    EXPECT_EQ(workspace->currentColor(), 0xFF00AA00u);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF00AA00u);
     EXPECT_EQ(settingsChanges, 1) << "stored once, not echoed back and forth";
 
     settings->setDefaultColor(0xFF0000FFu);
-    EXPECT_EQ(workspace->currentColor(), 0xFF0000FFu) << "the settings' default colour is drawn with";
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF0000FFu) << "the settings' default colour is drawn with";
     EXPECT_EQ(settings->values().defaultColor, 0xFF0000FFu);
 }
 
@@ -97,19 +97,19 @@ TEST_F(OverlayControllerTest, HotkeyActionTable) {
     workspace->setTool(DrawingTool::freehand);
     workspace->setStrokeWidth(19);
     actions.value("stroke_increase")();
-    EXPECT_EQ(workspace->currentStrokeWidth(), 20);
+    EXPECT_EQ(workspace->pen().currentStrokeWidth(), 20);
     actions.value("stroke_increase")();
-    EXPECT_EQ(workspace->currentStrokeWidth(), 20);
+    EXPECT_EQ(workspace->pen().currentStrokeWidth(), 20);
     workspace->setStrokeWidth(3);
     actions.value("stroke_decrease")();
-    EXPECT_EQ(workspace->currentStrokeWidth(), 2);
+    EXPECT_EQ(workspace->pen().currentStrokeWidth(), 2);
 
     actions.value("tool_laser")();
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer);
 
     settings->setQuickPaletteColor(0, 0xFF123456);
     actions.value("color_1")();
-    EXPECT_EQ(workspace->currentColor(), 0xFF123456u);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF123456u);
 }
 
 TEST_F(OverlayControllerTest, QuickColourBeyondThePaletteDoesNothing) {
@@ -120,22 +120,22 @@ TEST_F(OverlayControllerTest, QuickColourBeyondThePaletteDoesNothing) {
     settings->loadSettings();
     mount();
     ASSERT_EQ(settings->values().quickColors.size(), 2);
-    const QRgb before = workspace->currentColor();
+    const QRgb before = workspace->pen().currentColor();
     controller->hotkeyActions().value("color_3")();
-    EXPECT_EQ(workspace->currentColor(), before);
+    EXPECT_EQ(workspace->pen().currentColor(), before);
 }
 
 TEST_F(OverlayControllerTest, TrayActions) {
     mount();
     workspace->setTool(DrawingTool::freehand);
     emit TrayService::instance().action(QStringLiteral("app_hidden"));
-    EXPECT_FALSE(workspace->isDrawingMode()) << "hiding from the tray stops drawing";
+    EXPECT_FALSE(workspace->pen().isDrawingMode()) << "hiding from the tray stops drawing";
     EXPECT_FALSE(controller->ui().isAppVisible);
 
     workspace->toggleToolbarCollapse();
-    ASSERT_TRUE(workspace->isToolbarCollapsed());
+    ASSERT_TRUE(workspace->chrome().isToolbarCollapsed());
     controller->handleTrayAction(QStringLiteral("tray_icon_click"));
-    EXPECT_FALSE(workspace->isToolbarCollapsed()) << "a click on the icon brings the toolbar back";
+    EXPECT_FALSE(workspace->chrome().isToolbarCollapsed()) << "a click on the icon brings the toolbar back";
     EXPECT_TRUE(controller->ui().isAppVisible);
     EXPECT_FALSE(window.ignoresMouseEvents()) << "and primes the window for a pen";
 
@@ -154,12 +154,12 @@ TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
     workspace->setTool(DrawingTool::freehand);
     EXPECT_TRUE(registered());
     EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("m")));
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::magnifier);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::magnifier);
 
     workspace->setTool(DrawingTool::text);
-    workspace->setTextEntryActive(true);
+    workspace->chrome().setTextEntryActive(true);
     EXPECT_FALSE(registered()) << "typing into a text box";
-    workspace->setTextEntryActive(false);
+    workspace->chrome().setTextEntryActive(false);
     EXPECT_TRUE(registered());
 
     controller->clickThrough().onWindowBlur();
@@ -184,7 +184,7 @@ TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
     mount();
     workspace->setTool(DrawingTool::arrow);
     controller->handleTrayAction(QStringLiteral("open_settings"));
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::cursor);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::cursor);
     EXPECT_TRUE(controller->ui().isSettingsOpen);
     EXPECT_EQ(controller->ui().settingsInitialTab, 0);
     EXPECT_GT(rebuilds, 0);
@@ -194,9 +194,9 @@ TEST_F(OverlayControllerTest, LocateToolbarCentresAndKeepsThePlace) {
     settings->setToolbarHorizontal(true);
     mount();
     controller->handleTrayAction(QStringLiteral("locate_toolbar"));
-    EXPECT_EQ(state().toolbarPosition(), QPointF(710, 518));
+    EXPECT_EQ(state().chrome().toolbarPosition(), QPointF(710, 518));
     EXPECT_EQ(settings->values().toolbarPosition, QPointF(710, 518));
-    EXPECT_TRUE(state().isLocating());
+    EXPECT_TRUE(state().chrome().isLocating());
 }
 
 TEST_F(OverlayControllerTest, BridgeMessagesDriveTheDrawing) {
@@ -205,19 +205,19 @@ TEST_F(OverlayControllerTest, BridgeMessagesDriveTheDrawing) {
     auto callbacks = makeBridgeActions(
         *workspace, [&](int tab) { tabs << tab; }, [&] { return mounted; });
     callbacks.onToolChange(QStringLiteral("laserPointer"));
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer);
     callbacks.onToolChange(QStringLiteral("Laser"));
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer);
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[OverlayScreen] Unknown tool from extension: Laser")));
     callbacks.onColorChange(4278190335LL);
-    EXPECT_EQ(workspace->currentColor(), 0xFF0000FFu);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF0000FFu);
     callbacks.onOpenSettings();
     EXPECT_EQ(tabs, QList<int>{0});
 
     mounted = false;
     callbacks.onToolChange(QStringLiteral("freehand"));
     callbacks.onUndo();
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer)
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer)
         << "nothing happens once the screen is gone";
 }
 
@@ -256,8 +256,8 @@ TEST_F(OverlayControllerTest, FirstFrameAppliesTheSettingsAndLoadsAKeptDrawing) 
     settings->setDefaultColor(0xFF112233);
     mount();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isInitialized(); }, 2000));
-    EXPECT_EQ(workspace->strokes().size(), 1);
-    EXPECT_EQ(workspace->currentColor(), 0xFF112233u);
+    EXPECT_EQ(workspace->document().strokes().size(), 1);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF112233u);
 }
 
 } // namespace
