@@ -43,7 +43,8 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
                  KeyboardController::Hooks{
                      .updateClickThrough = [this] { m_clickThrough.updateClickThrough(); },
                      .queryModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); },
-                 }) {
+                 }),
+      m_settingsBinding(m_env.workspace, m_env.settings) {
     QPointer<OverlayController> self(this);
     m_hotkeyActions = buildHotkeyActions({
         .workspace = m_env.workspace,
@@ -80,18 +81,11 @@ void OverlayController::setUp() {
     QPointer<OverlayController> self(this);
     m_keyboard.watchApplicationKeys();
 
-    m_lastDrawingMode = ws.pen().isDrawingMode();
-    m_lastTool = ws.pen().currentTool();
-    m_lastToolbarCollapsed = ws.chrome().isToolbarCollapsed();
-    m_lastTextEntryActive = ws.chrome().isTextEntryActive();
-    m_lastCurrentColor = ws.pen().currentColor();
-    m_connections << connect(&ws, &MultiWorkspaceState::changed, this, &OverlayController::handleStateChange);
-
-    const Settings& values = settings.values();
-    m_lastDefaultColor = values.defaultColor;
-    m_lastUseSeparateStrokeWidths = values.useSeparateStrokeWidths;
-    m_lastClearOnMinimize = values.clearAnnotationsOnMinimize;
+    m_connections << connect(&ws.pen(), &DrawingPen::changed, this, &OverlayController::handleStateChange);
+    m_connections << connect(&ws.chrome(), &OverlayChrome::changed, this,
+                             &OverlayController::handleStateChange);
     m_connections << connect(&settings, &SettingsState::changed, this, &OverlayController::onSettingsChanged);
+    m_settingsBinding.start();
 
     auto firstFrame = [self] {
         if (self && self->m_mounted)
@@ -119,20 +113,9 @@ void OverlayController::setUp() {
 
 QCoro::Task<> OverlayController::initializeAfterFirstFrame() {
     QPointer<OverlayController> self(this);
-    auto& ws = m_env.workspace;
-    auto& settings = m_env.settings;
-    const Settings& values = settings.values();
-    ws.initializeDefaults(values.drawingDefaults());
-    ws.pen().setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
-    ws.chrome().setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
-    if (!values.strokeWidthsByTool.isEmpty())
-        ws.pen().loadStrokeWidths(values.strokeWidthsByTool);
-    ws.pen().setOnStrokeWidthChanged([self] {
-        if (self && self->m_mounted)
-            self->m_env.settings.saveStrokeWidths(self->m_env.workspace.pen().getStrokeWidthsMap());
-    });
-    if (values.rememberContentAfterExit)
-        co_await ws.loadContent();
+    m_settingsBinding.applyAll();
+    if (m_env.settings.values().rememberContentAfterExit)
+        co_await m_env.workspace.loadContent();
     if (!self)
         co_return;
     m_initialized = true;
@@ -150,60 +133,22 @@ void OverlayController::dispose() {
     m_keyboard.dispose();
     // Not awaited: the hotkeys go even if the screen is gone by the time the desktop answers.
     m_hotkeyScope->dispose();
-    m_env.workspace.pen().setOnStrokeWidthChanged({});
+    m_settingsBinding.stop();
     m_env.bridge.setCallbacks({});
 }
 
 void OverlayController::handleStateChange() {
     if (!m_mounted)
         return;
-    auto& ws = m_env.workspace;
-    if (ws.pen().currentColor() != m_lastCurrentColor) {
-        // Both remembered before storing, so the settings' own notification that follows
-        // finds nothing new and does not set the colour back.
-        m_lastCurrentColor = ws.pen().currentColor();
-        m_lastDefaultColor = m_lastCurrentColor;
-        m_env.settings.setDefaultColor(m_lastCurrentColor);
-    }
-    if (ws.pen().currentTool() != m_lastTool) {
-        m_lastTool = ws.pen().currentTool();
-        syncHotkeyScope();
-    }
-    if (ws.chrome().isToolbarCollapsed() != m_lastToolbarCollapsed) {
-        m_lastToolbarCollapsed = ws.chrome().isToolbarCollapsed();
-        syncHotkeyScope();
-    }
-    if (ws.chrome().isTextEntryActive() != m_lastTextEntryActive) {
-        m_lastTextEntryActive = ws.chrome().isTextEntryActive();
-        syncHotkeyScope();
-    }
-    if (ws.pen().isDrawingMode() != m_lastDrawingMode) {
-        m_lastDrawingMode = ws.pen().isDrawingMode();
-        m_clickThrough.updateClickThrough();
-        syncHotkeyScope();
-    }
+    m_clickThrough.updateClickThrough();
+    syncHotkeyScope();
 }
 
 void OverlayController::onSettingsChanged() {
     if (!m_mounted)
         return;
-    auto& ws = m_env.workspace;
-    const Settings& values = m_env.settings.values();
     // Also while the first registration runs: it may have read the shortcuts before this edit.
     syncHotkeyScope(m_ui.hotkeysRegistered || m_ui.hotkeySyncRunning);
-    if (values.defaultColor != m_lastDefaultColor) {
-        m_lastDefaultColor = values.defaultColor;
-        ws.setColor(values.defaultColor);
-    }
-    if (values.useSeparateStrokeWidths != m_lastUseSeparateStrokeWidths) {
-        m_lastUseSeparateStrokeWidths = values.useSeparateStrokeWidths;
-        ws.pen().setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
-    }
-    if (values.clearAnnotationsOnMinimize != m_lastClearOnMinimize) {
-        m_lastClearOnMinimize = values.clearAnnotationsOnMinimize;
-        ws.chrome().setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
-    }
-    ws.initializeDefaults(values.drawingDefaults());
     rebuild();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "models/drawing_tool.h"
+#include "models/settings_drawing_binding.h"
 #include "screens/click_through_controller.h"
 #include "screens/hotkey_actions.h"
 #include "screens/hotkey_scope.h"
@@ -56,6 +57,8 @@ public:
     void dispose();
     bool isMounted() const { return m_mounted; }
 
+    // The pen or the chrome changed: the tool, drawing mode, collapse and text entry decide
+    // whether the window takes the pointer and whether shortcuts are ours.
     void handleStateChange();
     void onSettingsChanged();
     void onBridgeChanged();
@@ -95,17 +98,9 @@ private:
     HotkeyActions m_hotkeyActions;
     std::unique_ptr<HotkeyScope> m_hotkeyScope;
     QList<QMetaObject::Connection> m_connections;
+    SettingsDrawingBinding m_settingsBinding;
     bool m_mounted = false;
     bool m_initialized = false;
-
-    bool m_lastDrawingMode = false;
-    DrawingTool m_lastTool = DrawingTool::cursor;
-    bool m_lastToolbarCollapsed = false;
-    bool m_lastTextEntryActive = false;
-    QRgb m_lastCurrentColor = 0;
-    QRgb m_lastDefaultColor = 0;
-    bool m_lastUseSeparateStrokeWidths = true;
-    bool m_lastClearOnMinimize = false;
 };
 
 } // namespace inkvale

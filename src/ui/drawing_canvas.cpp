@@ -39,7 +39,8 @@ DrawingCanvas::DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settin
     m_cursorRing->hide();
     m_drawing.stills().setFrameCallbacks(m_frames);
     connect(&m_drawing, &MultiWorkspaceState::changed, this, &DrawingCanvas::rebuild);
-    connect(&m_settings, &SettingsState::changed, this, &DrawingCanvas::rebuild);
+    // Of the settings, only the ring shows anything; pen-button rules are read at each press.
+    connect(&m_settings, &SettingsState::changed, this, &DrawingCanvas::updateCursorRing);
     rebuild();
     restack();
 }
@@ -280,6 +281,7 @@ void DrawingCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 void DrawingCanvas::rebuild() {
+    ++m_rebuildCount;
     // Click-through switched on mid-gesture: no release will reach us.
     if (m_drawing.chrome().isModifierClickThroughActive() && (m_isStroking || m_isTemporaryEraserActive))
         finishGesture();

@@ -85,6 +85,48 @@ TEST_F(OverlayControllerTest, ColourFollowsBetweenDrawingAndSettingsWithoutLoopi
     EXPECT_EQ(settings->values().defaultColor, 0xFF0000FFu);
 }
 
+// A pick used to come back from the settings as a second pick: two history entries for a
+// selected text, and four announcements of the drawing for one click.
+TEST_F(OverlayControllerTest, AColourPickWithATextSelectedIsOneEntryAndOneAnnouncement) {
+    mount();
+    workspace->addTextElement(QStringLiteral("note"), {50, 50});
+    const QString id = state().document().textElements()[0].id();
+    const QRgb before = state().document().textElements()[0].color();
+    workspace->document().setSelectedTextElement(id);
+    const auto undoDepth = state().document().undoStack().size();
+    int drawingChanges = 0;
+    int settingsChanges = 0;
+    QObject::connect(workspace.get(), &MultiWorkspaceState::changed, [&] { ++drawingChanges; });
+    QObject::connect(settings.get(), &SettingsState::changed, [&] { ++settingsChanges; });
+
+    workspace->setColor(0xFF00AA00);
+
+    EXPECT_EQ(drawingChanges, 1);
+    EXPECT_EQ(settingsChanges, 1);
+    EXPECT_EQ(state().document().undoStack().size(), undoDepth + 1);
+    EXPECT_EQ(state().document().textElements()[0].color(), 0xFF00AA00u);
+    workspace->document().undo();
+    EXPECT_EQ(state().document().textElements()[0].color(), before) << "one undo restores the old colour";
+}
+
+TEST_F(OverlayControllerTest, AnUnrelatedSettingLeavesTheDrawingAndItsHistoryAlone) {
+    mount();
+    workspace->addTextElement(QStringLiteral("a"), {50, 50});
+    workspace->addTextElement(QStringLiteral("b"), {90, 90});
+    workspace->document().undo();
+    workspace->document().setSelectedTextElement(state().document().textElements()[0].id());
+    const auto undo = state().document().undoStack();
+    const auto redo = state().document().redoStack();
+    const auto version = workspace->version();
+
+    settings->setToolbarHorizontal(!settings->values().isToolbarHorizontal); // as the tray does
+    settings->setCursorIndicatorEnabled(!settings->values().cursorIndicatorEnabled);
+
+    EXPECT_EQ(state().document().undoStack(), undo);
+    EXPECT_EQ(state().document().redoStack(), redo);
+    EXPECT_EQ(workspace->version(), version);
+}
+
 TEST_F(OverlayControllerTest, HotkeyActionTable) {
     mount();
     const auto& actions = controller->hotkeyActions();

@@ -1,5 +1,6 @@
 #include "ui/drawing_canvas.h"
 
+#include "models/settings_drawing_binding.h"
 #include "models/settings_state.h"
 #include "platform/fake/fake_login_registration.h"
 #include "platform/json_preferences_store.h"
@@ -276,6 +277,19 @@ TEST_F(CanvasTest, AReleasedHighlighterStrokeShowsOnceAtItsOwnAlpha) {
     // Right after the release, before anything else changes: one coverage of alpha 0.3.
     const QImage frame = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_NEAR(qAlpha(frame.pixel(150, 100)), 77, 2);
+}
+
+TEST_F(CanvasTest, AColourPickRebuildsTheLayersOnce) {
+    SettingsDrawingBinding binding(*workspace, *settings);
+    binding.start();
+    binding.applyAll();
+    workspace->setTool(T::freehand);
+    const quint64 before = canvas->rebuildCount();
+
+    workspace->setColor(0xFF00AA00); // stored as the default colour too, which must not echo
+
+    EXPECT_EQ(settings->values().defaultColor, 0xFF00AA00u);
+    EXPECT_EQ(canvas->rebuildCount(), before + 1);
 }
 
 TEST_F(CanvasTest, HiddenDrawingsHideStrokesAndTexts) {
