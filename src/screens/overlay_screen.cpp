@@ -4,6 +4,7 @@
 #include "models/settings_state.h"
 #include "screens/overlay_window.h"
 #include "screens/tray_menu_updater.h"
+#include "services/multi_monitor_service.h"
 #include "ui/drawing_canvas.h"
 #include "ui/frame_scheduler.h"
 #include "ui/whiteboard_background.h"
