@@ -52,8 +52,7 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         connect(window, &OverlayWindow::setupFinished, c, [c] { c->clickThrough().updateClickThrough(); });
     }
     // The whiteboard follows whiteboard mode and the settings, nothing else.
-    m_lastWhiteboardMode = m_env.workspace.chrome().isWhiteboardMode();
-    connect(&m_env.workspace, &MultiWorkspaceState::changed, this, &OverlayScreen::onWorkspaceChanged);
+    connect(&m_env.workspace.chrome(), &OverlayChrome::changed, this, &OverlayScreen::onChromeChanged);
 
     // Invisible: it only keeps the tray menu's labels in step with the toolbar.
     new TrayMenuUpdater(m_env.workspace, m_env.settings, m_env.tray, m_frames, this);
@@ -88,11 +87,8 @@ void OverlayScreen::wheelEvent(QWheelEvent* event) {
         event->ignore();
 }
 
-void OverlayScreen::onWorkspaceChanged() {
-    if (m_env.workspace.chrome().isWhiteboardMode() == m_lastWhiteboardMode)
-        return;
-    m_lastWhiteboardMode = m_env.workspace.chrome().isWhiteboardMode();
-    m_whiteboard->setActive(m_lastWhiteboardMode);
+void OverlayScreen::onChromeChanged() {
+    m_whiteboard->setActive(m_env.workspace.chrome().isWhiteboardMode());
 }
 
 void OverlayScreen::rebuild() {

@@ -18,7 +18,7 @@ TrayMenuUpdater::TrayMenuUpdater(MultiWorkspaceState& workspace, SettingsState& 
     setFixedSize(0, 0);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
-    connect(&m_workspace, &MultiWorkspaceState::changed, this, &TrayMenuUpdater::onChanged);
+    connect(&m_workspace.chrome(), &OverlayChrome::changed, this, &TrayMenuUpdater::onChanged);
     connect(&m_settings, &SettingsState::changed, this, &TrayMenuUpdater::onChanged);
     scheduleUpdate();
 }
