@@ -149,6 +149,7 @@ QCoro::Task<> startUp(Program& p) {
     WindowControl* control = p.windowControl.get();
     p.app->run(*p.window, *p.windowControl, *p.hotkeys, *p.displays,
                ShutdownSteps{
+                   .beginQuitting = [] { TrayService::instance().setQuitting(); },
                    .hideWindow = [control] { control->hide(); },
                    .shouldSaveContent = [settings] { return settings->values().rememberContentAfterExit; },
                    .saveContent = [app = p.app.get()] { return app->workspace().saveContent(); },
