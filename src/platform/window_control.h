@@ -30,6 +30,9 @@ public:
     virtual void hide() = 0;
     // Raises the window and asks for keyboard focus.
     virtual void focus() = 0;
+    // Whether the window has the keyboard focus now, as the desktop has it. Asking for the focus
+    // does not mean getting it: a desktop that prevents focus stealing may refuse.
+    virtual bool isActive() const = 0;
     // Moves and sizes the window (logical pixels of the virtual desktop); it stays that size.
     virtual void setBounds(const QRect& bounds) = 0;
     // Keeps the window above every other window.

@@ -136,6 +136,22 @@ void ClickThroughController::onWindowRestore() {
     primePenInputCapture();
 }
 
+void ClickThroughController::onWindowSetUp() {
+    if (!m_mounted)
+        return;
+    // The focus was asked for during set-up; a desktop that refused it (focus-stealing
+    // prevention, a start at log-in) sends no event at all, and believing we had it would let
+    // shortcuts such as a bare "m" grab keys from the program that does have it.
+    const bool focused = m_window.isActive();
+    if (focused != m_ui.isWindowFocused) {
+        m_ui.isWindowFocused = focused;
+        if (m_hooks.rebuild)
+            m_hooks.rebuild();
+        syncHotkeyScope();
+    }
+    updateClickThrough();
+}
+
 void ClickThroughController::dispose() {
     m_mounted = false;
     m_hoverPollTimer.stop();

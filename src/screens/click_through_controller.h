@@ -46,6 +46,9 @@ public:
     void onWindowFocus();
     void onWindowBlur();
     void onWindowRestore();
+    // The window's set-up has ended: from now on the overlay's own rule decides, and the focus
+    // is what the window really has.
+    void onWindowSetUp();
     // Cancels both timers; nothing runs afterwards.
     void dispose();
 

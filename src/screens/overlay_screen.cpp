@@ -49,7 +49,7 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         connect(window, &OverlayWindow::restored, c, [c] { c->clickThrough().onWindowRestore(); });
         // The set-up's final "let through" must not outvote what the overlay decided meanwhile
         // (the pointer resting on the toolbar, the moment after start that takes a pen).
-        connect(window, &OverlayWindow::setupFinished, c, [c] { c->clickThrough().updateClickThrough(); });
+        connect(window, &OverlayWindow::setupFinished, c, [c] { c->clickThrough().onWindowSetUp(); });
     }
     // The whiteboard follows whiteboard mode and the settings, nothing else.
     connect(&m_env.workspace.chrome(), &OverlayChrome::changed, this, &OverlayScreen::onChromeChanged);

@@ -185,7 +185,7 @@ QCoro::Task<> TrayService::showApp() {
     m_appVisible = true;
     emitLater(QStringLiteral("app_shown"));
     co_await NextTurn{};
-    if (!self)
+    if (!self || m_quitting)
         co_return;
     m_window->show();
     m_window->focus();
@@ -197,6 +197,10 @@ QCoro::Task<> TrayService::showApp() {
 }
 
 void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
+    // The quitting overlay is hidden, and this service may still believe it shown: a click
+    // would show it again for the rest of the save.
+    if (m_quitting)
+        return;
     switch (reason) {
     case QSystemTrayIcon::Trigger:
     case QSystemTrayIcon::DoubleClick:
@@ -219,6 +223,8 @@ void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TrayService::handleMenuItem(const QString& key) {
+    if (m_quitting)
+        return;
     if (key == u"toggle_visibility") {
         loggingFailure(toggleAppVisibility()); // hiding and showing emit their own values
         return;

@@ -75,6 +75,12 @@ public:
     // A menu item chosen, by its key; unknown keys do nothing.
     void handleMenuItem(const QString& key);
 
+    // The program is quitting (a save may take a while): from now on clicks on the icon and its
+    // menu do nothing, and a show still waiting for its turn does not happen. There is no way
+    // back: the process ends.
+    void setQuitting() { m_quitting = true; }
+    bool isQuitting() const { return m_quitting; }
+
     // Null until init().
     QMenu* contextMenu() const { return m_menu.get(); }
     // Null when no icon could be loaded.
@@ -96,6 +102,7 @@ private:
     bool m_initialized = false;
     bool m_loggedMissingWindow = false;
     bool m_appVisible = true;
+    bool m_quitting = false;
     bool m_toolbarCollapsed = false;
     bool m_toolbarHorizontal = true;
     QIcon m_icon;

@@ -198,6 +198,7 @@ QCoro::Task<> WebSocketBridgeService::stop() {
     }
 
     // Whatever did not end in time, or slipped in meanwhile, goes without a word.
+    m_transports.clear();
     for (QWebSocket* client : std::exchange(m_clients, {})) {
         client->disconnect(this);
         client->abort();
@@ -376,12 +377,14 @@ void WebSocketBridgeService::onHandshakesDone() {
     while (QWebSocket* client = m_handshakes->nextPendingConnection()) {
         // Find the socket it came from: every peer is on this machine, so address and port
         // single it out.
+        QTcpSocket* transport = nullptr;
         for (qsizetype i = 0; i < m_handshaking.size(); ++i) {
             QTcpSocket* socket = m_handshaking[i];
             if (socket && socket->peerPort() == client->peerPort() &&
                 socket->peerAddress() == client->peerAddress()) {
                 disconnect(socket, &QTcpSocket::aboutToClose, this, nullptr);
                 m_handshaking.removeAt(i);
+                transport = socket;
                 break;
             }
         }
@@ -390,13 +393,13 @@ void WebSocketBridgeService::onHandshakesDone() {
             client->deleteLater();
             continue;
         }
-        acceptClient(client);
+        acceptClient(client, transport);
     }
 }
 
 // --- WebSocket clients ---
 
-void WebSocketBridgeService::acceptClient(QWebSocket* client) {
+void WebSocketBridgeService::acceptClient(QWebSocket* client, QTcpSocket* transport) {
     if (connectedClients() >= m_limits.maxClients) {
         bridgeLog(QStringLiteral("Client error: too many extensions connected"));
         client->abort();
@@ -419,6 +422,12 @@ void WebSocketBridgeService::acceptClient(QWebSocket* client) {
     connect(client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this, client](QAbstractSocket::SocketError error) { onClientError(client, error); });
     connect(client, &QWebSocket::disconnected, this, [this, client] { onClientDisconnected(client); });
+    if (transport) {
+        m_transports.insert(client, transport);
+        // Qt answers a WebSocket ping itself, without us: looking after every read (our slot
+        // runs after Qt's, which was connected first) catches those replies too.
+        connect(transport, &QTcpSocket::readyRead, this, [this, client] { dropIfNotReading(client); });
+    }
 
     emit changed();
     bridgeLog(QStringLiteral("Extension connected. Total: %1").arg(connectedClients()));
@@ -434,7 +443,18 @@ bool WebSocketBridgeService::removeClient(QWebSocket* client) {
     if (it == m_clients.end())
         return false;
     m_clients.erase(it);
+    m_transports.remove(client);
     return true;
+}
+
+void WebSocketBridgeService::dropIfNotReading(QWebSocket* client) {
+    // Every reply waits in the socket's buffer until the client takes it; a client that sends
+    // and never reads would otherwise grow that buffer without end.
+    const QTcpSocket* transport = m_transports.value(client);
+    if (transport && transport->bytesToWrite() > m_limits.maxUnsentBytes)
+        dropClientForError(
+            client, QStringLiteral("more than %1 bytes are waiting for a client that does not read them")
+                        .arg(m_limits.maxUnsentBytes));
 }
 
 void WebSocketBridgeService::dropClientForError(QWebSocket* client, const QString& error) {
@@ -474,8 +494,10 @@ void WebSocketBridgeService::onClientDisconnected(QWebSocket* client) {
 
 void WebSocketBridgeService::send(QWebSocket* client, const QByteArray& json) {
     const qint64 written = client->sendTextMessage(QString::fromUtf8(json));
-    if (written == json.size())
+    if (written == json.size()) {
+        dropIfNotReading(client);
         return;
+    }
     bridgeLog(QStringLiteral("Send error: ") + (client->state() != QAbstractSocket::ConnectedState
                                                     ? QStringLiteral("the connection is not open")
                                                     : client->errorString()));

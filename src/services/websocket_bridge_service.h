@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -36,6 +37,7 @@ struct BridgeLimits {
     qsizetype maxRequestHeadBytes = 16 * 1024; // request line and fields, blank line included
     std::chrono::milliseconds requestHeadTimeout{10'000};
     quint64 maxMessageBytes = 1024 * 1024; // one WebSocket frame, and one whole message
+    qint64 maxUnsentBytes = 1024 * 1024;   // replies waiting for a client that does not read them
     qsizetype maxPendingRequests = 64;     // requests whose head is still being read
     int maxClients = 32;                   // extensions connected at once
 };
@@ -86,7 +88,8 @@ private:
     void onHandshakeSocketClosing(QTcpSocket* socket);
     void onHandshakesDone();
 
-    void acceptClient(QWebSocket* client);
+    void acceptClient(QWebSocket* client, QTcpSocket* transport);
+    void dropIfNotReading(QWebSocket* client);
     bool isClient(const QWebSocket* client) const;
     bool removeClient(QWebSocket* client);
     void dropClientForError(QWebSocket* client, const QString& error);
@@ -106,6 +109,8 @@ private:
     QTcpServer* m_server = nullptr;
     QWebSocketServer* m_handshakes = nullptr;
     std::vector<QWebSocket*> m_clients; // in the order they connected
+    // The socket beneath each client: QWebSocket does not tell how much waits to be sent.
+    QHash<const QWebSocket*, QPointer<QTcpSocket>> m_transports;
     QList<QPointer<QTcpSocket>> m_handshaking;
     QString m_lastHandshakeError;
 

@@ -243,6 +243,54 @@ TEST_F(TrayServiceTest, LeftClickWhileHidingLeavesTheOverlayShown) {
     EXPECT_EQ(item("toggle_visibility")->text(), "Hide Toolbar");
 }
 
+// Quitting hides the window itself, then saves for a while; the tray must not bring it back,
+// whether it believes the overlay shown (it hid nothing itself) or hidden.
+TEST_F(TrayServiceTest, WhileQuittingTheIconAndItsMenuBringNothingBack) {
+    const struct {
+        const char* name;
+        bool hiddenFromTheTray;
+        std::function<void(TrayService&)> click;
+    } cases[] = {
+        {"a left click", false, [](TrayService& t) { t.handleActivation(QSystemTrayIcon::Trigger); }},
+        {"a double click", false, [](TrayService& t) { t.handleActivation(QSystemTrayIcon::DoubleClick); }},
+        {"a left click on the hidden overlay's icon", true,
+         [](TrayService& t) { t.handleActivation(QSystemTrayIcon::Trigger); }},
+        {"showing from the menu", true, [](TrayService& t) { itemOf(t, "toggle_visibility")->trigger(); }},
+        {"another item of the menu", false, [](TrayService& t) { itemOf(t, "toggle_toolbar")->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrayService quitting(
+            TrayServiceOptions{.executableDir = exeDir.path(), .createSystemTrayIcon = false});
+        quitting.init();
+        quitting.attachWindow(window, monitors);
+        QObject::connect(&quitting, &TrayService::action,
+                         [this](const QString& v) { events << "value " + v; });
+        if (c.hiddenFromTheTray) {
+            quitting.hideApp();
+            settle();
+        }
+        events.clear();
+        quitting.setQuitting();
+        window.hide(); // the quitting flow's first step
+        c.click(quitting);
+        settle();
+        EXPECT_EQ(events, QStringList{"hide"});
+        EXPECT_FALSE(window.visible);
+    }
+}
+
+TEST_F(TrayServiceTest, AShowStillWaitingForItsTurnWhenQuittingBeginsDoesNotHappen) {
+    tray.hideApp();
+    settle();
+    events.clear();
+    tray.handleActivation(QSystemTrayIcon::Trigger); // its window calls wait for the next turn
+    tray.setQuitting();
+    settle();
+    EXPECT_FALSE(events.contains("show")) << events.join(u", ").toStdString();
+    EXPECT_FALSE(window.visible);
+}
+
 TEST(TrayServiceWithoutWindow, ShowingAndHidingWaitForTheWindow) {
     LogCapture log;
     QTemporaryDir exeDir;

@@ -30,6 +30,7 @@ public:
         ++hideCalls;
     }
     void focus() override { ++focusCalls; }
+    bool isActive() const override { return active; }
     void setBounds(const QRect& rect) override {
         bounds = rect;
         position = rect.topLeft();
@@ -47,6 +48,7 @@ public:
     int showCalls = 0;
     int hideCalls = 0;
     int focusCalls = 0;
+    bool active = true; // what the desktop did with the focus
     QRect bounds;
     int setBoundsCalls = 0;
     int alwaysOnTopCalls = 0;

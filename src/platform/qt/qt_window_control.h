@@ -24,6 +24,7 @@ public:
     void show() override;
     void hide() override;
     void focus() override;
+    bool isActive() const override;
     void setBounds(const QRect& bounds) override;
     void setAlwaysOnTop() override;
 
