@@ -178,38 +178,47 @@ void OverlayController::refreshTrayMenu() {
                                       m_env.settings.values().isToolbarHorizontal);
 }
 
-void OverlayController::handleTrayAction(const QString& value) {
+void OverlayController::handleTrayAction(TrayAction value) {
     // While quitting, a click on the icon must not bring the overlay back to life.
     if (!m_mounted || m_shutdown.isRunning())
         return;
     auto& ws = m_env.workspace;
-    if (value == u"toggle_toolbar") {
+    switch (value) {
+    case TrayAction::toggleToolbar:
         ws.toggleToolbarCollapse();
-    } else if (value == u"toggle_orientation") {
+        return;
+    case TrayAction::toggleOrientation:
         m_env.settings.setToolbarHorizontal(!m_env.settings.values().isToolbarHorizontal);
-    } else if (value == u"locate_toolbar") {
+        return;
+    case TrayAction::locateToolbar:
         locateToolbar();
-    } else if (value == u"tray_icon_click") {
+        return;
+    case TrayAction::openSettings:
+        openSettingsTab(generalSettingsTab);
+        return;
+    case TrayAction::exit:
+        exitFromTray();
+        return;
+    case TrayAction::trayIconClick:
         m_ui.isAppVisible = true;
         if (ws.chrome().isToolbarCollapsed())
             ws.toggleToolbarCollapse();
         m_clickThrough.primePenInputCapture();
         syncHotkeyScope();
-    } else if (value == u"app_hidden") {
+        return;
+    case TrayAction::appHidden:
         m_ui.isAppVisible = false;
-        if (ws.pen().isDrawingMode())
-            ws.pen().setDrawingMode(false);
+        ws.pen().setDrawingMode(false);
         syncHotkeyScope();
-    } else if (value == u"app_shown") {
+        return;
+    case TrayAction::appShown:
         m_ui.isAppVisible = true;
         m_clickThrough.primePenInputCapture();
         syncHotkeyScope();
-    } else if (value == u"refresh_tray_menu") {
+        return;
+    case TrayAction::refreshTrayMenu:
         refreshTrayMenu();
-    } else if (value == u"open_settings") {
-        openSettingsTab(generalSettingsTab);
-    } else if (value == u"exit") {
-        exitFromTray();
+        return;
     }
 }
 

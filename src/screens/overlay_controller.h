@@ -9,6 +9,7 @@
 #include "screens/keyboard_controller.h"
 #include "screens/overlay_ui_state.h"
 #include "screens/shutdown_flow.h"
+#include "services/tray_action.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -64,7 +65,7 @@ public:
     void onBridgeChanged();
     void openSettingsTab(int tab);
     void refreshTrayMenu();
-    void handleTrayAction(const QString& value);
+    void handleTrayAction(TrayAction value);
     QCoro::Task<> locateToolbar();
     QCoro::Task<> onWindowClose();
     QCoro::Task<> exitFromTray();

@@ -28,10 +28,6 @@ struct NextTurn {
     void await_resume() const noexcept {}
 };
 
-// The menu, top to bottom.
-constexpr const char* menuKeys[] = {"toggle_toolbar",    "toggle_orientation", "locate_toolbar",
-                                    "toggle_visibility", "open_settings",      "exit"};
-
 } // namespace
 
 TrayService& TrayService::instance() {
@@ -107,11 +103,10 @@ void TrayService::loadIcon() {
 
 void TrayService::buildMenu() {
     m_menu = std::make_unique<QMenu>();
-    for (const char* key : menuKeys) {
+    for (const TrayMenuItem which : trayMenuItems) {
         auto* item = m_menu->addAction(QString());
-        const QString name = QString::fromLatin1(key);
-        item->setData(name);
-        connect(item, &QAction::triggered, this, [this, name] { handleMenuItem(name); });
+        item->setData(trayMenuItemKey(which));
+        connect(item, &QAction::triggered, this, [this, which] { handleMenuItem(which); });
         m_items.append(item);
     }
 }
@@ -135,7 +130,7 @@ void TrayService::updateContextMenuState(bool toolbarCollapsed, bool toolbarHori
     }
 }
 
-void TrayService::emitLater(const QString& value) {
+void TrayService::emitLater(TrayAction value) {
     QMetaObject::invokeMethod(
         this, [this, value] { emit action(value); }, Qt::QueuedConnection);
 }
@@ -170,12 +165,12 @@ QCoro::Task<> TrayService::hideApp() {
         co_return;
     QPointer<TrayService> self(this);
     m_appVisible = false;
-    emitLater(QStringLiteral("app_hidden"));
+    emitLater(TrayAction::appHidden);
     co_await NextTurn{};
     if (!self)
         co_return;
     m_window->hide();
-    emitLater(QStringLiteral("refresh_tray_menu"));
+    emitLater(TrayAction::refreshTrayMenu);
 }
 
 QCoro::Task<> TrayService::showApp() {
@@ -183,7 +178,7 @@ QCoro::Task<> TrayService::showApp() {
         co_return;
     QPointer<TrayService> self(this);
     m_appVisible = true;
-    emitLater(QStringLiteral("app_shown"));
+    emitLater(TrayAction::appShown);
     co_await NextTurn{};
     if (!self || m_quitting)
         co_return;
@@ -193,7 +188,7 @@ QCoro::Task<> TrayService::showApp() {
     const QPointF offset = m_displays->getTotalOffset();
     m_window->setBounds(QRectF(offset, size).toAlignedRect());
     m_window->setAlwaysOnTop();
-    emitLater(QStringLiteral("refresh_tray_menu"));
+    emitLater(TrayAction::refreshTrayMenu);
 }
 
 void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
@@ -219,21 +214,31 @@ void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
     } else {
         loggingFailure(showApp()); // not awaited: the click's own value goes out behind "app_shown"
     }
-    emitLater(QStringLiteral("tray_icon_click"));
+    emitLater(TrayAction::trayIconClick);
 }
 
-void TrayService::handleMenuItem(const QString& key) {
+void TrayService::handleMenuItem(TrayMenuItem item) {
     if (m_quitting)
         return;
-    if (key == u"toggle_visibility") {
+    switch (item) {
+    case TrayMenuItem::toggleVisibility:
         loggingFailure(toggleAppVisibility()); // hiding and showing emit their own values
         return;
-    }
-    for (const char* known : menuKeys) {
-        if (key == QLatin1String(known)) {
-            emitLater(key);
-            return;
-        }
+    case TrayMenuItem::toggleToolbar:
+        emitLater(TrayAction::toggleToolbar);
+        return;
+    case TrayMenuItem::toggleOrientation:
+        emitLater(TrayAction::toggleOrientation);
+        return;
+    case TrayMenuItem::locateToolbar:
+        emitLater(TrayAction::locateToolbar);
+        return;
+    case TrayMenuItem::openSettings:
+        emitLater(TrayAction::openSettings);
+        return;
+    case TrayMenuItem::exit:
+        emitLater(TrayAction::exit);
+        return;
     }
 }
 

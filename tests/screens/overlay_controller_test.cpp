@@ -170,23 +170,21 @@ TEST_F(OverlayControllerTest, QuickColourBeyondThePaletteDoesNothing) {
 TEST_F(OverlayControllerTest, TrayActions) {
     mount();
     workspace->setTool(DrawingTool::freehand);
-    emit TrayService::instance().action(QStringLiteral("app_hidden"));
+    emit TrayService::instance().action(TrayAction::appHidden);
     EXPECT_FALSE(workspace->pen().isDrawingMode()) << "hiding from the tray stops drawing";
     EXPECT_FALSE(controller->ui().isAppVisible);
 
     workspace->toggleToolbarCollapse();
     ASSERT_TRUE(workspace->chrome().isToolbarCollapsed());
-    controller->handleTrayAction(QStringLiteral("tray_icon_click"));
+    controller->handleTrayAction(TrayAction::trayIconClick);
     EXPECT_FALSE(workspace->chrome().isToolbarCollapsed()) << "a click on the icon brings the toolbar back";
     EXPECT_TRUE(controller->ui().isAppVisible);
     EXPECT_FALSE(window.ignoresMouseEvents()) << "and primes the window for a pen";
 
-    controller->handleTrayAction(QStringLiteral("toggle_orientation"));
+    controller->handleTrayAction(TrayAction::toggleOrientation);
     EXPECT_TRUE(settings->values().isToolbarHorizontal);
-    controller->handleTrayAction(QStringLiteral("refresh_tray_menu"));
+    controller->handleTrayAction(TrayAction::refreshTrayMenu);
     EXPECT_TRUE(TrayService::instance().isToolbarHorizontal());
-
-    controller->handleTrayAction(QStringLiteral("no_such_action"));
 }
 
 TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
@@ -213,9 +211,9 @@ TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
     EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("F7"))) << "an edited shortcut applies at once";
     EXPECT_FALSE(hotkeyFacility.press(QStringLiteral("m")));
 
-    controller->handleTrayAction(QStringLiteral("app_hidden"));
+    controller->handleTrayAction(TrayAction::appHidden);
     EXPECT_FALSE(registered());
-    controller->handleTrayAction(QStringLiteral("app_shown"));
+    controller->handleTrayAction(TrayAction::appShown);
     workspace->setTool(DrawingTool::freehand);
     EXPECT_TRUE(registered());
     controller->dispose();
@@ -225,7 +223,7 @@ TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
 TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
     mount();
     workspace->setTool(DrawingTool::arrow);
-    controller->handleTrayAction(QStringLiteral("open_settings"));
+    controller->handleTrayAction(TrayAction::openSettings);
     EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::cursor);
     EXPECT_TRUE(controller->ui().isSettingsOpen);
     EXPECT_EQ(controller->ui().settingsInitialTab, 0);
@@ -235,7 +233,7 @@ TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
 TEST_F(OverlayControllerTest, LocateToolbarCentresAndKeepsThePlace) {
     settings->setToolbarHorizontal(true);
     mount();
-    controller->handleTrayAction(QStringLiteral("locate_toolbar"));
+    controller->handleTrayAction(TrayAction::locateToolbar);
     EXPECT_EQ(state().chrome().toolbarPosition(), QPointF(710, 518));
     EXPECT_EQ(settings->values().toolbarPosition, QPointF(710, 518));
     EXPECT_TRUE(state().chrome().isLocating());

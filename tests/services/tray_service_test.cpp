@@ -97,9 +97,9 @@ protected:
         facility.primary = facility.displays.first();
         tray.init();
         tray.attachWindow(window, monitors);
-        QObject::connect(&tray, &TrayService::action, &tray, [this](const QString& value) {
-            events << "value " + value;
-            if (value == u"refresh_tray_menu")
+        QObject::connect(&tray, &TrayService::action, &tray, [this](TrayAction value) {
+            events << "value " + trayActionName(value);
+            if (value == TrayAction::refreshTrayMenu)
                 tray.updateContextMenuState(tray.isToolbarCollapsed(), tray.isToolbarHorizontal());
         });
     }
@@ -160,10 +160,6 @@ TEST_F(TrayServiceTest, MenuItemsSendTheirKeyInALaterTurn) {
         settle();
         EXPECT_EQ(events, QStringList({QStringLiteral("value ") + key}));
     }
-    events.clear();
-    tray.handleMenuItem(QStringLiteral("no_such_item"));
-    settle();
-    EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(window.showCalls + window.hideCalls + window.focusCalls, 0);
 }
 
@@ -265,7 +261,7 @@ TEST_F(TrayServiceTest, WhileQuittingTheIconAndItsMenuBringNothingBack) {
         quitting.init();
         quitting.attachWindow(window, monitors);
         QObject::connect(&quitting, &TrayService::action,
-                         [this](const QString& v) { events << "value " + v; });
+                         [this](TrayAction v) { events << "value " + trayActionName(v); });
         if (c.hiddenFromTheTray) {
             quitting.hideApp();
             settle();
@@ -297,7 +293,7 @@ TEST(TrayServiceWithoutWindow, ShowingAndHidingWaitForTheWindow) {
     TrayService tray(TrayServiceOptions{.executableDir = exeDir.path(), .createSystemTrayIcon = false});
     tray.init();
     QStringList values;
-    QObject::connect(&tray, &TrayService::action, [&](const QString& v) { values << v; });
+    QObject::connect(&tray, &TrayService::action, [&](TrayAction v) { values << trayActionName(v); });
     const qsizetype linesBefore = log.lines().size();
 
     tray.hideApp();
