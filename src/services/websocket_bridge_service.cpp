@@ -26,20 +26,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the bridge reports in its greeting; nothing in the program changes these.
-constexpr auto greetingTool = u"freehand";
-constexpr qint64 greetingColor = 0xffff0000; // opaque red
-constexpr double greetingStrokeWidth = 3.0;
-
 // Qt closes a connection itself 3 s after its close frame when the peer never answers; this
 // only guards against a connection that somehow outlives that.
 constexpr auto clientCloseWait = 4s;
 
 const QString headTimerName = QStringLiteral("inkvaleRequestHeadTimer");
-
-void bridgeLog(const QString& text) {
-    logLine(QStringLiteral("[WebSocketBridge] ") + text);
-}
 
 constexpr QByteArrayView corsHeaders = "Access-Control-Allow-Origin: *\r\n"
                                        "Access-Control-Allow-Methods: GET, OPTIONS\r\n"
@@ -55,32 +46,6 @@ QByteArray httpResponse(QByteArrayView status, QByteArrayView headers, QByteArra
     out.append("Connection: close\r\n\r\n");
     out.append(body);
     return out;
-}
-
-QByteArray greeting(bool browserDrawMode) {
-    JsonWriter w;
-    w.beginObject();
-    w.key(u"type");
-    w.value(QStringView(u"init"));
-    w.key(u"browserDrawMode");
-    w.value(browserDrawMode);
-    w.key(u"tool");
-    w.value(QStringView(greetingTool));
-    w.key(u"color");
-    w.value(greetingColor);
-    w.key(u"strokeWidth");
-    w.value(greetingStrokeWidth);
-    w.endObject();
-    return w.take();
-}
-
-QByteArray pong() {
-    JsonWriter w;
-    w.beginObject();
-    w.key(u"type");
-    w.value(QStringView(u"pong"));
-    w.endObject();
-    return w.take();
 }
 
 // Close codes that report a broken conversation rather than a goodbye. Qt closes with these when
@@ -431,7 +396,7 @@ void WebSocketBridgeService::acceptClient(QWebSocket* client, QTcpSocket* transp
 
     emit changed();
     bridgeLog(QStringLiteral("Extension connected. Total: %1").arg(connectedClients()));
-    send(client, greeting(m_browserDrawMode));
+    send(client, encodeBridgeGreeting(m_browserDrawMode));
 }
 
 bool WebSocketBridgeService::isClient(const QWebSocket* client) const {
@@ -513,57 +478,12 @@ void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& te
         bridgeLog(QStringLiteral("Message parse error: ") + QString::fromUtf8(e.what()));
         return;
     }
-    // Copies: a callback may replace the callbacks while it runs.
-    const BridgeCallbacks callbacks = m_callbacks;
-    switch (message.type) {
-    case BridgeMessageType::Ping:
-        send(client, pong());
-        break;
-    case BridgeMessageType::PageInfo:
-        bridgeLog(QStringLiteral("Page info: ") + logSafe(message.pageUrl) + QStringLiteral(" scroll: ") +
-                  logSafe(message.pageScroll));
-        break;
-    case BridgeMessageType::BrowserFocus:
-        bridgeLog(QStringLiteral("browserFocus: ") +
-                  (message.focused ? QStringLiteral("true") : QStringLiteral("false")));
-        break;
-    case BridgeMessageType::ExtensionReady:
-        bridgeLog(QStringLiteral("Extension reports ready"));
-        break;
-    case BridgeMessageType::ToolChange:
-        bridgeLog(QStringLiteral("Tool changed from extension: ") + logSafe(message.tool));
-        if (callbacks.onToolChange)
-            callbacks.onToolChange(message.tool);
-        break;
-    case BridgeMessageType::ColorChange:
-        bridgeLog(QStringLiteral("Color changed from extension: %1").arg(message.color));
-        if (callbacks.onColorChange)
-            callbacks.onColorChange(message.color);
-        break;
-    case BridgeMessageType::Undo:
-        bridgeLog(QStringLiteral("Undo from extension"));
-        if (callbacks.onUndo)
-            callbacks.onUndo();
-        break;
-    case BridgeMessageType::Redo:
-        bridgeLog(QStringLiteral("Redo from extension"));
-        if (callbacks.onRedo)
-            callbacks.onRedo();
-        break;
-    case BridgeMessageType::Clear:
-        bridgeLog(QStringLiteral("Clear from extension"));
-        if (callbacks.onClear)
-            callbacks.onClear();
-        break;
-    case BridgeMessageType::OpenSettings:
-        bridgeLog(QStringLiteral("Open settings from extension"));
-        if (callbacks.onOpenSettings)
-            callbacks.onOpenSettings();
-        break;
-    case BridgeMessageType::Unknown:
-        bridgeLog(QStringLiteral("Unknown message type: ") + logSafe(message.typeName));
-        break;
+    if (message.type == BridgeMessageType::Ping) {
+        send(client, encodeBridgePong());
+        return;
     }
+    // A copy: a callback may replace the callbacks while it runs.
+    actOnBridgeMessage(message, BridgeCallbacks(m_callbacks));
 }
 
 } // namespace inkvale

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/bridge_message.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QHash>
@@ -21,14 +23,6 @@ class QWebSocket;
 class QWebSocketServer;
 
 namespace inkvale {
-
-// What the owner does for the extension's requests. Each may be left empty: its message then
-// only writes its log line.
-struct BridgeCallbacks {
-    std::function<void(const QString& tool)> onToolChange;
-    std::function<void(qint64 color)> onColorChange; // the integer as received
-    std::function<void()> onUndo, onRedo, onClear, onOpenSettings;
-};
 
 // How much any one connection may send before it is dropped. The extension's messages are a few
 // hundred bytes; the limits only keep a broken or hostile local client from stalling the
