@@ -5,6 +5,7 @@
 #include "inkvale_app.h"
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
+#include "platform/app_files.h"
 #include "platform/json_preferences_store.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_display_facility.h"
@@ -64,9 +65,11 @@ std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
 }
 
 QCoro::Task<> startUp(Program& p) {
-    // The log-in entry is only named here; the settings decide whether it exists.
-    auto loginEntry = std::make_shared<XdgAutostartEntry>(QStringLiteral("Inkvale"),
-                                                          QCoreApplication::applicationFilePath());
+    // The log-in entry is only named here; the settings decide whether it exists. Its icon is the
+    // installed theme icon, or the build tree's file when run from there.
+    auto loginEntry = std::make_shared<XdgAutostartEntry>(
+        QStringLiteral("Inkvale"), QCoreApplication::applicationFilePath(),
+        findAppFiles(QCoreApplication::applicationDirPath()).iconName);
 
     if (!co_await SingleInstanceService::acquireLock()) {
         co_await SingleInstanceService::requestExistingInstanceFocus();
@@ -192,7 +195,7 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, qtArgv.data());
     QCoreApplication::setApplicationName(QStringLiteral("Inkvale"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Inkvale"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("inkvale"));
+    QGuiApplication::setDesktopFileName(inkvale::applicationId()); // the installed desktop entry
     // The tray keeps the program alive while the overlay is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,7 @@
 #include "services/tray_service.h"
 
 #include "base/log.h"
+#include "platform/app_files.h"
 #include "platform/window_control.h"
 #include "services/multi_monitor_service.h"
 #include "services/tray_icon_path.h"
@@ -76,8 +77,21 @@ void TrayService::attachWindow(WindowControl& window, const MultiMonitorService&
 }
 
 void TrayService::loadIcon() {
-    const TrayIconChoice choice = chooseTrayIconPath(
-        m_options.executableDir, [](const QString& path) { return QFileInfo(path).isFile(); });
+    const AppFiles files = findAppFiles(m_options.executableDir);
+    // Installed, the icon theme holds our icon at every size a tray may ask for, and a
+    // StatusNotifierItem host is handed its name instead of a picture. A prefix the desktop does
+    // not search still has the icon file in the program's data folder.
+    if (files.installed) {
+        const QIcon themed = QIcon::fromTheme(files.iconName);
+        if (!themed.isNull()) {
+            logLine(QStringLiteral("Using tray icon from the icon theme: ") + files.iconName);
+            m_icon = themed;
+            return;
+        }
+    }
+    const TrayIconChoice choice =
+        chooseTrayIconPath(m_options.executableDir, files.assetDir,
+                           [](const QString& path) { return QFileInfo(path).isFile(); });
     if (!choice.found) {
         logLine(QStringLiteral("Tray icon not found in any of: [") +
                 choice.candidates.join(QStringLiteral(", ")) + u']');
