@@ -50,11 +50,6 @@ DrawingTool widthKey(DrawingTool tool) {
     }
 }
 
-bool keepsEverySample(DrawingTool tool) {
-    return tool == DrawingTool::freehand || tool == DrawingTool::highlighter ||
-           tool == DrawingTool::laserPointer;
-}
-
 QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
@@ -77,13 +72,6 @@ DrawingState::~DrawingState() = default;
 
 QString DrawingState::contentFilePath() const {
     return m_env.contentFilePath.isEmpty() ? ContentFile::defaultPath() : m_env.contentFilePath;
-}
-
-std::optional<Stroke> DrawingState::currentStroke() const {
-    if (m_currentPoints.isEmpty())
-        return std::nullopt;
-    return Stroke(m_currentPoints, m_strokeBrush.color, m_strokeBrush.width, StrokeCap::round,
-                  m_strokeBrush.tool);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -140,8 +128,7 @@ void DrawingState::startStroke(QPointF position) {
         return;
     }
     m_isDrawing = true;
-    m_strokeBrush = {m_currentTool, m_currentColor, m_currentStrokeWidth};
-    m_currentPoints = {DrawingPoint{position, nowUs()}};
+    m_stroke.start(DrawingPoint{position, nowUs()}, {m_currentTool, m_currentColor, m_currentStrokeWidth});
     notify();
     if (m_currentTool == DrawingTool::laserPointer)
         startLaserTimer();
@@ -154,20 +141,19 @@ void DrawingState::addPointToStroke(QPointF position) {
     }
     if (!m_isDrawing)
         return;
-    if (!keepsEverySample(m_strokeBrush.tool) && m_currentPoints.size() > 1)
-        m_currentPoints.removeLast();
-    m_currentPoints.append(DrawingPoint{position, nowUs()});
+    m_stroke.add(DrawingPoint{position, nowUs()});
     notify();
 }
 
 void DrawingState::endStroke() {
-    if (!m_isDrawing || m_currentPoints.isEmpty())
+    if (!m_isDrawing || m_stroke.isEmpty())
         return;
     // Closed before anything notifies: a listener that repaints at the notification must not
     // see the finished stroke and the same points still in progress (a translucent stroke
     // would show twice as dark).
-    const QList<DrawingPoint> points = std::exchange(m_currentPoints, {});
-    const StrokeBrush brush = m_strokeBrush;
+    const StrokeInProgress finished = std::exchange(m_stroke, {});
+    const QList<DrawingPoint>& points = finished.points();
+    const StrokeBrush brush = finished.brush();
     m_isDrawing = false;
     if (brush.tool != DrawingTool::blur) {
         // A click without movement keeps its single point and shows as a dot.
@@ -202,7 +188,7 @@ void DrawingState::startLaserTimer() {
 }
 
 void DrawingState::laserTick() {
-    const bool drawingLaser = m_isDrawing && m_strokeBrush.tool == DrawingTool::laserPointer;
+    const bool drawingLaser = m_isDrawing && m_stroke.brush().tool == DrawingTool::laserPointer;
     if (m_laserStrokes.isEmpty() && !drawingLaser) {
         m_laserTimer.stop();
         return;

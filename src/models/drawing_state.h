@@ -5,6 +5,7 @@
 #include "models/drawing_content.h"
 #include "models/drawing_event_channel.h"
 #include "models/edge_rect.h"
+#include "models/stroke_in_progress.h"
 
 #include <QImage>
 #include <QMap>
@@ -55,10 +56,13 @@ public:
     QList<TextElement> textElements() const { return m_content.textElements; }
     QList<BlurRegion> blurRegions() const { return m_content.blurRegions; }
     QList<Stroke> laserStrokes() const { return m_laserStrokes; }
-    std::optional<Stroke> currentStroke() const;
-    const QList<DrawingPoint>& currentPoints() const { return m_currentPoints; }
+    // A new stroke value each call, with a copy of the samples: for an occasional look.
+    std::optional<Stroke> currentStroke() const { return m_stroke.toStroke(); }
+    const QList<DrawingPoint>& currentPoints() const { return m_stroke.points(); }
+    // What a frame needs to draw the stroke in progress, copying nothing; none when there is none.
+    std::optional<StrokeSnapshot> currentStrokeSnapshot() const { return m_stroke.snapshot(); }
     // The tool the stroke in progress was started with (the current tool when none is open).
-    DrawingTool currentStrokeTool() const { return m_isDrawing ? m_strokeBrush.tool : m_currentTool; }
+    DrawingTool currentStrokeTool() const { return m_isDrawing ? m_stroke.brush().tool : m_currentTool; }
     std::optional<QString> selectedBlurRegionId() const { return m_content.selectedBlurRegionId; }
     std::optional<QString> selectedTextElementId() const { return m_content.selectedTextElementId; }
     const QList<DrawActionPtr>& undoStack() const { return m_undoStack; }
@@ -186,13 +190,7 @@ private:
     DrawingContent m_content;
     QList<DrawActionPtr> m_undoStack;
     QList<DrawActionPtr> m_redoStack;
-    QList<DrawingPoint> m_currentPoints;
-    // Fixed when a stroke starts: a colour, width or tool chosen mid-gesture never changes it.
-    struct StrokeBrush {
-        DrawingTool tool = DrawingTool::cursor;
-        QRgb color = 0;
-        double width = 0;
-    } m_strokeBrush;
+    StrokeInProgress m_stroke;
     QList<Stroke> m_laserStrokes;
 
     bool m_isDrawingMode = false;

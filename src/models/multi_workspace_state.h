@@ -107,6 +107,9 @@ public:
     QList<BlurRegion> blurRegions() const { return m_drawingState->blurRegions(); }
     QList<Stroke> laserStrokes() const { return m_drawingState->laserStrokes(); }
     std::optional<Stroke> currentStroke() const { return m_drawingState->currentStroke(); }
+    std::optional<StrokeSnapshot> currentStrokeSnapshot() const {
+        return m_drawingState->currentStrokeSnapshot();
+    }
     DrawingEventChannel* events() { return m_drawingState->events(); }
 
     void dispose();
