@@ -10,18 +10,13 @@ namespace {
 
 constexpr double minRegionSide = 5.0;
 
-bool keepsEverySample(DrawingTool tool) {
-    return tool == DrawingTool::freehand || tool == DrawingTool::highlighter ||
-           tool == DrawingTool::laserPointer;
-}
-
 } // namespace
 
 DrawingState::DrawingState(DrawingStateEnvironment env, QObject* parent)
     : QObject(parent), m_clock(env.clock ? env.clock : systemClock()),
       m_document(m_hub, m_clock, env.contentFilePath, this), m_pen(m_hub, this), m_chrome(m_hub, this),
       m_laser(
-          m_hub, m_clock, [this] { return m_isDrawing && m_strokeBrush.tool == DrawingTool::laserPointer; },
+          m_hub, m_clock, [this] { return m_isDrawing && m_stroke.brush().tool == DrawingTool::laserPointer; },
           this),
       m_stills(m_hub,
                DesktopStills::Environment{
@@ -53,13 +48,6 @@ void DrawingState::announceChange() {
 // ---------------------------------------------------------------------------------------
 // The stroke in progress
 
-std::optional<Stroke> DrawingState::currentStroke() const {
-    if (m_currentPoints.isEmpty())
-        return std::nullopt;
-    return Stroke(m_currentPoints, m_strokeBrush.color, m_strokeBrush.width, StrokeCap::round,
-                  m_strokeBrush.tool);
-}
-
 void DrawingState::startStroke(QPointF position) {
     const DrawingTool tool = m_pen.currentTool();
     if (tool == DrawingTool::eraser) {
@@ -67,8 +55,7 @@ void DrawingState::startStroke(QPointF position) {
         return;
     }
     m_isDrawing = true;
-    m_strokeBrush = {tool, m_pen.currentColor(), m_pen.currentStrokeWidth()};
-    m_currentPoints = {DrawingPoint{position, nowUs()}};
+    m_stroke.start(DrawingPoint{position, nowUs()}, {tool, m_pen.currentColor(), m_pen.currentStrokeWidth()});
     strokeInProgressChanged();
     if (tool == DrawingTool::laserPointer)
         m_laser.startLaserTimer();
@@ -81,20 +68,19 @@ void DrawingState::addPointToStroke(QPointF position) {
     }
     if (!m_isDrawing)
         return;
-    if (!keepsEverySample(m_strokeBrush.tool) && m_currentPoints.size() > 1)
-        m_currentPoints.removeLast();
-    m_currentPoints.append(DrawingPoint{position, nowUs()});
+    m_stroke.add(DrawingPoint{position, nowUs()});
     strokeInProgressChanged();
 }
 
 void DrawingState::endStroke() {
-    if (!m_isDrawing || m_currentPoints.isEmpty())
+    if (!m_isDrawing || m_stroke.isEmpty())
         return;
     ChangeBatch batch(m_hub);
     // Closed first: a listener that repaints at the announcement must not see the finished
     // stroke and the same points still in progress (a translucent stroke would show twice as dark).
-    const QList<DrawingPoint> points = std::exchange(m_currentPoints, {});
-    const StrokeBrush brush = m_strokeBrush;
+    const StrokeInProgress finished = std::exchange(m_stroke, {});
+    const QList<DrawingPoint>& points = finished.points();
+    const StrokeBrush brush = finished.brush();
     m_isDrawing = false;
     strokeInProgressChanged(); // also when a privacy-region drag makes no region: its preview goes
     if (brush.tool != DrawingTool::blur) {

@@ -8,6 +8,7 @@
 #include "models/laser_trail.h"
 #include "models/overlay_chrome.h"
 #include "models/state_part.h"
+#include "models/stroke_in_progress.h"
 
 #include <QObject>
 #include <QPointF>
@@ -58,8 +59,11 @@ public:
     quint64 version() const { return m_version; }
 
     // --- the stroke in progress (canvas coordinates) ---
-    std::optional<Stroke> currentStroke() const;
-    const QList<DrawingPoint>& currentPoints() const { return m_currentPoints; }
+    // A new stroke value each call, with a copy of the samples: for an occasional look.
+    std::optional<Stroke> currentStroke() const { return m_stroke.toStroke(); }
+    const QList<DrawingPoint>& currentPoints() const { return m_stroke.points(); }
+    // What a frame needs to draw the stroke in progress, copying nothing; none when there is none.
+    std::optional<StrokeSnapshot> currentStrokeSnapshot() const { return m_stroke.snapshot(); }
     bool isDrawing() const { return m_isDrawing; }
     void startStroke(QPointF position);
     void addPointToStroke(QPointF position);
@@ -102,14 +106,8 @@ private:
     LaserTrail m_laser;
     DesktopStills m_stills;
 
-    QList<DrawingPoint> m_currentPoints;
+    StrokeInProgress m_stroke;
     bool m_isDrawing = false;
-    // Fixed when a stroke starts: a colour, width or tool chosen mid-gesture never changes it.
-    struct StrokeBrush {
-        DrawingTool tool = DrawingTool::cursor;
-        QRgb color = 0;
-        double width = 0;
-    } m_strokeBrush;
 
     quint64 m_version = 0;
     bool m_disposed = false;

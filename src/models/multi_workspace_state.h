@@ -35,6 +35,7 @@ public:
     void addPointToStroke(QPointF p) { m_drawingState->addPointToStroke(p); }
     void endStroke() { m_drawingState->endStroke(); }
     std::optional<Stroke> currentStroke() const { return m_drawingState->currentStroke(); }
+    std::optional<StrokeSnapshot> currentStrokeSnapshot() const { return m_drawingState->currentStrokeSnapshot(); }
 
     // --- operations that span parts ---
     void setTool(DrawingTool tool) { m_drawingState->setTool(tool); }

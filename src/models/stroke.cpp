@@ -83,13 +83,17 @@ Stroke::Stroke(QList<DrawingPoint> points, QRgb color, double strokeWidth, Strok
         Data{std::move(points), color, strokeWidth, strokeCap, tool, blurIntensity, bounds});
 }
 
-StrokePaint Stroke::paint() const {
-    if (d->tool == DrawingTool::highlighter) {
-        QColor c = QColor::fromRgba(d->color);
+StrokePaint StrokePaint::of(DrawingTool tool, QRgb color, double width, StrokeCap cap) {
+    if (tool == DrawingTool::highlighter) {
+        QColor c = QColor::fromRgba(color);
         c.setAlphaF(highlighterAlpha); // absolute, not a factor of the colour's own alpha
-        return {c, d->strokeWidth, StrokeCap::square};
+        return {c, width, StrokeCap::square};
     }
-    return {QColor::fromRgba(d->color), d->strokeWidth, d->strokeCap};
+    return {QColor::fromRgba(color), width, cap};
+}
+
+StrokePaint Stroke::paint() const {
+    return StrokePaint::of(d->tool, d->color, d->strokeWidth, d->strokeCap);
 }
 
 Stroke Stroke::copyWith(const StrokeChanges& c) const {

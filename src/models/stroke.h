@@ -28,6 +28,9 @@ struct StrokePaint {
     StrokeCap cap = StrokeCap::round;
 
     QPen pen() const;
+
+    // The brush of a stroke with these values.
+    static StrokePaint of(DrawingTool tool, QRgb color, double width, StrokeCap cap);
 };
 
 struct StrokeChanges {

@@ -1,5 +1,6 @@
 #include "render/drawing_painter.h"
 
+#include "render/live_stroke.h"
 #include "render/stroke_geometry.h"
 #include "render/stroke_painting.h"
 
@@ -8,23 +9,23 @@
 namespace inkvale {
 
 DrawingPainter::DrawingPainter(QList<Stroke> strokes, QList<Stroke> laserStrokes,
-                               std::optional<Stroke> currentStroke, quint64 version, qint64 nowUs)
+                               std::optional<StrokeSnapshot> strokeInProgress, quint64 version, qint64 nowUs)
     : m_strokes(std::move(strokes)), m_laserStrokes(std::move(laserStrokes)),
-      m_currentStroke(std::move(currentStroke)), m_version(version), m_nowUs(nowUs) {}
+      m_strokeInProgress(std::move(strokeInProgress)), m_version(version), m_nowUs(nowUs) {}
 
 void DrawingPainter::paint(QPainter& canvas, QSizeF size) const {
     // The size is the canvas's; each stroke says where it draws, so nothing depends on it.
     Q_UNUSED(size);
     for (const Stroke& stroke : m_strokes)
         drawStroke(canvas, stroke, m_nowUs);
-    paintLive(canvas);
+    paintLaserStrokes(canvas);
+    if (m_strokeInProgress)
+        drawStroke(canvas, m_strokeInProgress->toStroke(), m_nowUs);
 }
 
-void DrawingPainter::paintLive(QPainter& canvas) const {
+void DrawingPainter::paintLaserStrokes(QPainter& canvas) const {
     for (const Stroke& stroke : m_laserStrokes)
         drawStroke(canvas, stroke, m_nowUs);
-    if (m_currentStroke)
-        drawStroke(canvas, *m_currentStroke, m_nowUs);
 }
 
 namespace {
@@ -33,28 +34,6 @@ namespace {
 constexpr qsizetype maxTrackedBoxes = 256;
 // Far beyond any screen; keeps a corrupt coordinate from overflowing integer rectangles.
 const QRectF trackedArea(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
-
-// The stroke in progress grew by samples appended at its end, and is long enough to be drawn in
-// chunks: then only its end can look different.
-bool grewAtTheEnd(const Stroke& before, const Stroke& after) {
-    const QList<DrawingPoint>& a = before.points();
-    const QList<DrawingPoint>& b = after.points();
-    const bool pen = after.tool() == DrawingTool::freehand || after.tool() == DrawingTool::highlighter;
-    if (!pen || before.tool() != after.tool() || before.color() != after.color() ||
-        before.strokeWidth() != after.strokeWidth() || before.strokeCap() != after.strokeCap() ||
-        b.size() <= a.size())
-        return false;
-    for (qsizetype i = 0; i < b.size(); ++i) {
-        if (!isDrawablePoint(b[i].position) || (i < a.size() && a[i].position != b[i].position))
-            return false;
-    }
-    // Pieces of no length drop out of the path, so count what is there: past one chunk the
-    // earlier chunks stay as they are.
-    qsizetype pieces = 0;
-    for (const PathRun& run : runsOf(freehandPath(positionsOf(a))))
-        pieces += run.pieces.size();
-    return pieces > strokePiecesPerChunk;
-}
 
 bool sameStrokes(const QList<Stroke>& a, const QList<Stroke>& b) {
     if (a.size() != b.size())
@@ -69,6 +48,12 @@ bool sameStrokes(const QList<Stroke>& a, const QList<Stroke>& b) {
 } // namespace
 
 std::optional<QRegion> DrawingPainter::changedRegion(const DrawingPainter& old) const {
+    LiveStroke drawn;
+    drawn.follow(old.m_strokeInProgress);
+    return changedRegion(old, drawn);
+}
+
+std::optional<QRegion> DrawingPainter::changedRegion(const DrawingPainter& old, LiveStroke& drawn) const {
     QRegion region;
     qsizetype boxes = 0;
     const auto addBox = [&](const QRectF& box) {
@@ -117,22 +102,15 @@ std::optional<QRegion> DrawingPainter::changedRegion(const DrawingPainter& old) 
                 add(stroke);
         }
     }
-    if (old.m_currentStroke && m_currentStroke && old.m_currentStroke->isSameObject(*m_currentStroke) &&
-        !(timeMoved && m_currentStroke->tool() == DrawingTool::laserPointer)) {
-        // The same stroke at a time that does not matter to it.
-    } else if (old.m_currentStroke && m_currentStroke &&
-               grewAtTheEnd(*old.m_currentStroke, *m_currentStroke)) {
-        // The old end (its last line and cap) and everything after it: the pieces from the
-        // second-to-last old sample on.
-        const QList<DrawingPoint>& points = m_currentStroke->points();
-        const qsizetype from = old.m_currentStroke->points().size() - 2;
-        addBox(strokePaintBounds(m_currentStroke->copyWith({.points = points.mid(from)})));
-    } else {
-        if (old.m_currentStroke)
-            add(*old.m_currentStroke);
-        if (m_currentStroke)
-            add(*m_currentStroke);
+    // A laser stroke in progress fades as time moves, like the finished ones.
+    if (timeMoved) {
+        for (const std::optional<StrokeSnapshot>* live : {&old.m_strokeInProgress, &m_strokeInProgress}) {
+            if (*live && (*live)->tool() == DrawingTool::laserPointer)
+                add((*live)->toStroke());
+        }
     }
+    for (const QRectF& box : drawn.follow(m_strokeInProgress))
+        addBox(box);
     if (boxes > maxTrackedBoxes)
         return std::nullopt;
     return region;

@@ -114,6 +114,79 @@ QList<PathRun> runsOf(const QPainterPath& path) {
     return runs;
 }
 
+void FreehandPathBuilder::add(QPointF sample) {
+    m_recent[0] = m_recent[1];
+    m_recent[1] = m_recent[2];
+    m_recent[2] = sample;
+    m_usable[0] = m_usable[1];
+    m_usable[1] = m_usable[2];
+    m_usable[2] = isDrawablePoint(sample);
+    ++m_samples;
+    if (m_samples < 3)
+        return;
+    // The curve around the sample before this one, as freehandPath adds it.
+    const QPointF a = m_recent[0], b = m_recent[1], c = m_recent[2];
+    if (!m_usable[0] || !m_usable[1] || !m_usable[2]) {
+        m_connected = false;
+        return;
+    }
+    startRunAt(m_samples == 3 ? a : midpoint(a, b));
+    const QPointF end = midpoint(b, c);
+    // Exactly as QPainterPath::quadTo raises the curve to a cubic, and as it and cubicTo leave
+    // out a curve of no length (their comparisons are Qt's fuzzy ones).
+    if (m_current == b && b == end)
+        return;
+    const QPointF c1((m_current.x() + 2 * b.x()) / 3, (m_current.y() + 2 * b.y()) / 3);
+    const QPointF c2((end.x() + 2 * b.x()) / 3, (end.y() + 2 * b.y()) / 3);
+    if (m_current == c1 && c1 == c2 && c2 == end)
+        return;
+    m_runs.last().pieces.append(PathPiece{true, m_current, c1, c2, end});
+    ++m_curveCount;
+    m_current = end;
+}
+
+void FreehandPathBuilder::startRunAt(QPointF from) {
+    if (m_connected)
+        return;
+    // A run that never got a piece is taken over, as a second moveTo replaces the first.
+    if (m_runs.isEmpty() || !m_runs.last().pieces.isEmpty())
+        m_runs.append(PathRun{});
+    m_current = from;
+    m_connected = true;
+}
+
+std::optional<FreehandPathBuilder::ClosingLine> FreehandPathBuilder::closingLine() const {
+    if (m_samples < 2 || !m_usable[1] || !m_usable[2])
+        return std::nullopt;
+    const QPointF b = m_recent[1], c = m_recent[2];
+    const QPointF from = m_connected ? m_current : (m_samples == 2 ? b : midpoint(b, c));
+    // QPainterPath::lineTo leaves out a line of no length.
+    if (c == from)
+        return std::nullopt;
+    const bool continues = m_connected || (!m_runs.isEmpty() && m_runs.last().pieces.isEmpty());
+    return ClosingLine{PathPiece{false, from, from, c, c}, continues};
+}
+
+QList<PathRun> FreehandPathBuilder::runs() const {
+    QList<PathRun> out = m_runs;
+    if (const std::optional<ClosingLine> closing = closingLine()) {
+        if (closing->continuesLastRun && !out.isEmpty())
+            out.last().pieces.append(closing->piece);
+        else
+            out.append(PathRun{{closing->piece}});
+    }
+    if (!out.isEmpty() && out.last().pieces.isEmpty())
+        out.removeLast();
+    return out;
+}
+
+QList<PathRun> freehandRuns(const QList<DrawingPoint>& samples) {
+    FreehandPathBuilder builder;
+    for (const DrawingPoint& sample : samples)
+        builder.add(sample.position);
+    return builder.runs();
+}
+
 QPainterPath pathOf(const PathRun& run, qsizetype from, qsizetype count) {
     QPainterPath path;
     const qsizetype end = count < 0 ? run.pieces.size() : std::min(run.pieces.size(), from + count);
@@ -254,10 +327,12 @@ private:
 
     void clipPiece(const PathPiece& piece, int depth) {
         const Box box = boxOf(piece);
-        if (inside(box, m_keep)) {
-            push(piece);
-        } else if (!meets(box, m_window)) {
+        // A piece that cannot reach the window is dropped, however near it lies: the stroker
+        // would otherwise walk every piece of a long path on each partial repaint.
+        if (!meets(box, m_window)) {
             m_gap = true;
+        } else if (inside(box, m_keep)) {
+            push(piece);
         } else if (!piece.curve || depth >= maxSubdivisions) {
             clipLine(piece.p0, piece.p3);
         } else {
@@ -304,10 +379,10 @@ std::optional<QLineF> clipToWindow(const QLineF& line, const QRectF& window) {
     const PathPiece piece{false, line.p1(), line.p1(), line.p2(), line.p2()};
     const Box box = boxOf(piece);
     const Box keep = keepBoxOf(window);
-    if (inside(box, keep))
-        return line;
     if (!meets(box, {window.left(), window.top(), window.right(), window.bottom()}))
         return std::nullopt;
+    if (inside(box, keep))
+        return line;
     const std::optional<LineCut> cut = cutToBox(line.p1(), line.p2(), keep);
     if (!cut)
         return std::nullopt;

@@ -54,13 +54,55 @@ struct PathRun {
 
 // The runs of a path (one per subpath that has any piece).
 QList<PathRun> runsOf(const QPainterPath& path);
+
+// The pen's path, runsOf(freehandPath(samples)), built one sample at a time. The curve around a
+// sample is known once the sample after it has come and never changes again: only the straight
+// line that closes the path at the newest sample does. Each sample costs the same, however long
+// the path has grown.
+class FreehandPathBuilder {
+public:
+    void add(QPointF sample);
+
+    qsizetype sampleCount() const { return m_samples; }
+    // Every curve so far, in runs: what later samples can no longer change. The last run may be
+    // empty (one that has begun but whose curves so far have no length).
+    const QList<PathRun>& curves() const { return m_runs; }
+    qsizetype curveCount() const { return m_curveCount; }
+
+    // The straight line from the last curve's end to the newest sample, when the path has one;
+    // it either continues the last run of curves() or begins a run of its own.
+    struct ClosingLine {
+        PathPiece piece;
+        bool continuesLastRun = false;
+    };
+    std::optional<ClosingLine> closingLine() const;
+
+    // The whole path: curves() and the closing line, without empty runs.
+    QList<PathRun> runs() const;
+
+private:
+    void startRunAt(QPointF from);
+
+    QList<PathRun> m_runs;
+    qsizetype m_curveCount = 0;
+    qsizetype m_samples = 0;
+    // The three newest samples, oldest first, and whether each can be drawn.
+    QPointF m_recent[3];
+    bool m_usable[3] = {false, false, false};
+    // Whether the next piece continues the last run, and where that run has got to.
+    bool m_connected = false;
+    QPointF m_current;
+};
+
+// The pen's path through the samples (the runs of freehandPath).
+QList<PathRun> freehandRuns(const QList<DrawingPoint>& samples);
 // A path made of the given pieces of one run (all of them by default).
 QPainterPath pathOf(const PathRun& run, qsizetype from = 0, qsizetype count = -1);
 QPainterPath pathOf(const QList<PathRun>& runs);
 
-// The part of `path` that can show inside `window`. Pieces whose control points all lie outside
-// it are left out, and pieces reaching far beyond it are cut (curves by exact subdivision), so
-// that the rasteriser only ever sees geometry near the window, however far the path strays.
+// The part of `path` that can show inside `window`. Pieces that cannot reach it (the box of their
+// control points misses it) are left out, and pieces reaching far beyond it are cut (curves by
+// exact subdivision), so that the rasteriser only ever sees geometry that meets the window.
 // Inside `window` the path is unchanged; every cut lies outside it. Pass the visible area grown
 // by the pen's reach, so that the caps at the cuts never show.
 QList<PathRun> clipToWindow(const QPainterPath& path, const QRectF& window);

@@ -49,7 +49,9 @@ void StrokeLayerCache::paint(QPainter& painter, const DrawingPainter& frame, QSi
                 m_layer.format());
     view.setDevicePixelRatio(m_devicePixelRatio);
     painter.drawImage(QPointF(0, 0), view);
-    frame.paintLive(painter);
+    frame.paintLaserStrokes(painter);
+    m_live.follow(frame.strokeInProgress());
+    m_live.paint(painter, size, m_devicePixelRatio, frame.nowUs());
     painter.restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/drawing_painter.h"
+#include "render/live_stroke.h"
 
 #include <QImage>
 #include <QList>
@@ -20,7 +21,8 @@ namespace inkvale {
 // the list itself changes, and then only where it changed: an appended stroke is painted onto
 // the layer; a removed or inserted one clears and repaints just the band it covers; undoing the
 // stroke just finished puts back the pixels it was painted over. Every frame then costs one blit
-// of the layer plus the laser strokes and the stroke in progress, however large the drawing has
+// of the layer plus the laser strokes and the stroke in progress (drawn by a LiveStroke, which
+// keeps its final part in an image of its own), however large the drawing or the stroke has
 // grown. The result matches DrawingPainter::paint to one step per channel on a transparent
 // canvas; over an opaque one a rare pixel under several translucent strokes rounds two apart.
 class StrokeLayerCache {
@@ -37,6 +39,10 @@ public:
 
     // Drops the layer and everything remembered about it; the next paint builds it afresh.
     void clear();
+
+    // How the stroke in progress was last drawn: frames compare their stroke in progress with it
+    // (DrawingPainter::changedRegion).
+    LiveStroke& liveStroke() { return m_live; }
 
     // The finished strokes in device pixels (its device pixel ratio is 1).
     const QImage& layer() const { return m_layer; }
@@ -66,6 +72,7 @@ private:
     qint64 m_layerNowUs = 0; // the time the layer was last drawn at
     qint64 m_fadeEndMs = 0;  // after this no stroke of the layer changes with time
     LastUpdate m_lastUpdate = LastUpdate::none;
+    LiveStroke m_live;
 
     // The layer's pixels under the last stroke appended on its own, from before it was painted:
     // undoing that stroke, by far the commonest undo, puts them back.

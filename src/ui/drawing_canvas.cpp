@@ -312,9 +312,9 @@ void DrawingCanvas::updateStrokeLayer() {
     if (!visible)
         return;
     // The privacy-region preview stands in for the blur tool's stroke.
-    std::optional<Stroke> current;
+    std::optional<StrokeSnapshot> current;
     if (m_drawing.pen().currentTool() != DrawingTool::blur)
-        current = m_drawing.currentStroke();
+        current = m_drawing.currentStrokeSnapshot();
     m_strokeLayer->setFrame(DrawingPainter(m_drawing.document().strokes(), m_drawing.laser().laserStrokes(),
                                            std::move(current), m_drawing.version(), m_clock()));
 }

@@ -15,7 +15,7 @@ StrokeLayer::StrokeLayer(QWidget* parent) : QWidget(parent) {
 void StrokeLayer::setFrame(DrawingPainter frame) {
     if (!frame.shouldRepaint(m_frame))
         return;
-    const std::optional<QRegion> changed = frame.changedRegion(m_frame);
+    const std::optional<QRegion> changed = frame.changedRegion(m_frame, m_cache.liveStroke());
     m_frame = std::move(frame);
     if (!changed)
         update();

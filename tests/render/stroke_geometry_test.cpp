@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace inkvale;
 using namespace inkvale::testing;
@@ -93,6 +96,54 @@ TEST(FreehandPath, LeavesOutOnlyThePiecesOfAnUndrawableSample) {
         EXPECT_EQ(runs[0].pieces[0].p3, reference[0].pieces[0].p3);
         EXPECT_EQ(runs[1].pieces[0].p0, reference[0].pieces[4].p0);
         EXPECT_EQ(runs[1].pieces[0].p3, QPointF(50, 10));
+    }
+}
+
+// Built a sample at a time, the pen's path has exactly the pieces of freehandPath at every step,
+// down to the last bit: the stroke in progress and the finished stroke must draw the same pixels.
+TEST(FreehandPathBuilder, HasFreehandPathsPiecesAfterEverySample) {
+    const auto samePieces = [](const QList<PathRun>& a, const QList<PathRun>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype r = 0; r < a.size(); ++r) {
+            if (a[r].pieces.size() != b[r].pieces.size())
+                return false;
+            for (qsizetype i = 0; i < a[r].pieces.size(); ++i) {
+                const PathPiece& p = a[r].pieces[i];
+                const PathPiece& q = b[r].pieces[i];
+                for (const auto& [u, v] : {std::pair(p.p0, q.p0), std::pair(p.c1, q.c1),
+                                           std::pair(p.c2, q.c2), std::pair(p.p3, q.p3)}) {
+                    if (u.x() != v.x() || u.y() != v.y())
+                        return false;
+                }
+                if (p.curve != q.curve)
+                    return false;
+            }
+        }
+        return true;
+    };
+    QRandomGenerator random(11);
+    QList<QPointF> samples;
+    for (int i = 0; i < 400; ++i) {
+        switch (random.bounded(12)) {
+        case 0: // the pen held still
+            samples.append(samples.isEmpty() ? QPointF(5, 5) : samples.last());
+            break;
+        case 1: // a hair away from the last sample
+            samples.append(samples.isEmpty() ? QPointF(5, 5) : samples.last() + QPointF(1e-13, 0));
+            break;
+        case 2:
+            samples.append(QPointF(i % 2 ? nan : 1e300, 5));
+            break;
+        default:
+            samples.append(QPointF(random.bounded(300.0), random.bounded(300.0)));
+        }
+    }
+    FreehandPathBuilder builder;
+    for (qsizetype n = 0; n < samples.size(); ++n) {
+        builder.add(samples[n]);
+        ASSERT_EQ(builder.sampleCount(), n + 1);
+        ASSERT_TRUE(samePieces(builder.runs(), runsOf(freehandPath(samples.mid(0, n + 1))))) << n;
     }
 }
 
