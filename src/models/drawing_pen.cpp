@@ -74,10 +74,7 @@ void DrawingPen::setToolOnly(DrawingTool tool, bool drawingMode) {
 }
 
 void DrawingPen::setColor(QRgb color) {
-    if (color == m_currentColor)
-        return;
-    m_currentColor = color;
-    notify();
+    assign(m_currentColor, color);
 }
 
 bool DrawingPen::setStrokeWidth(double width) {
@@ -123,17 +120,11 @@ void DrawingPen::loadStrokeWidths(const QMap<QString, double>& widths) {
 }
 
 void DrawingPen::setPrivacyEffect(PrivacyEffect effect) {
-    if (effect == m_currentPrivacyEffect)
-        return;
-    m_currentPrivacyEffect = effect;
-    notify();
+    assign(m_currentPrivacyEffect, effect);
 }
 
 void DrawingPen::setDrawingMode(bool on) {
-    if (on == m_isDrawingMode)
-        return;
-    m_isDrawingMode = on;
-    notify();
+    assign(m_isDrawingMode, on);
 }
 
 void DrawingPen::resetToDefaults() {

@@ -8,26 +8,14 @@
 
 namespace inkvale {
 
-namespace {
-// Sets field to value; answers whether that changed it.
-template <typename T> bool assign(T& field, const T& value) {
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-} // namespace
-
 OverlayChrome::OverlayChrome(ChangeHub& hub, QObject* parent) : StatePart(hub, parent) {}
 
 void OverlayChrome::setDraggingToolbar(bool on) {
-    if (assign(m_isDraggingToolbar, on))
-        notify();
+    assign(m_isDraggingToolbar, on);
 }
 
 void OverlayChrome::setToolbarPosition(QPointF position) {
-    if (assign(m_toolbarPosition, position))
-        notify();
+    assign(m_toolbarPosition, position);
 }
 
 QCoro::Task<> OverlayChrome::triggerLocateToolbar(QPointF position) {
@@ -47,23 +35,19 @@ QCoro::Task<> OverlayChrome::triggerLocateToolbar(QPointF position) {
 }
 
 void OverlayChrome::setTextEntryActive(bool on) {
-    if (assign(m_isTextEntryActive, on))
-        notify();
+    assign(m_isTextEntryActive, on);
 }
 
 void OverlayChrome::setModifierClickThroughActive(bool on) {
-    if (assign(m_isModifierClickThroughActive, on))
-        notify();
+    assign(m_isModifierClickThroughActive, on);
 }
 
 void OverlayChrome::setClearAnnotationsOnToolbarMinimize(bool on) {
-    if (assign(m_clearAnnotationsOnToolbarMinimize, on))
-        notify();
+    assign(m_clearAnnotationsOnToolbarMinimize, on);
 }
 
 void OverlayChrome::setWhiteboardMode(bool on) {
-    if (assign(m_isWhiteboardMode, on))
-        notify();
+    assign(m_isWhiteboardMode, on);
 }
 
 void OverlayChrome::collapse() {

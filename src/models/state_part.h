@@ -63,6 +63,14 @@ signals:
 
 protected:
     void notify() { m_hub.changed(this); }
+    // Sets field to value and announces, unless it already held it: a setter that changes
+    // nothing announces nothing.
+    template <typename T> void assign(T& field, const T& value) {
+        if (field == value)
+            return;
+        field = value;
+        notify();
+    }
     ChangeHub& hub() const { return m_hub; }
 
 private:
