@@ -21,6 +21,10 @@ public:
 
     // Logical pixels of the virtual desktop.
     virtual QPoint cursorPosition() const = 0;
+    // Whether cursorPosition() is going to be asked for regularly (the cursor poll runs). A
+    // facility that watches the pointer to answer cheaply keeps that watch only meanwhile: it
+    // wakes the program on every pointer motion on the desktop.
+    virtual void setCursorWatched(bool watched) = 0;
     virtual QPoint windowPosition() const = 0;
     virtual QSize windowSize() const = 0;
     // Areas that panels and docks reserve around the overlay (left, top, right, bottom).

@@ -6,6 +6,8 @@
 #include "screens/click_through_rule.h"
 #include "screens/overlay_geometry.h"
 
+#include <utility>
+
 namespace inkvale {
 
 ClickThroughController::ClickThroughController(MultiWorkspaceState& workspace, SettingsState& settings,
@@ -66,7 +68,14 @@ bool ClickThroughController::pollMayRun() const {
 void ClickThroughController::checkWindowsCursorPosition() {
     // Twenty times a second for the whole session: only plain field reads until the pointer
     // is actually needed.
-    if (!pollMayRun())
+    const bool mayRun = pollMayRun();
+    // The window watches the pointer only while this poll may ask for it: the watch wakes the
+    // program on every motion of the mouse, drawing included.
+    if (mayRun != m_cursorWatched) {
+        m_cursorWatched = mayRun;
+        m_window.setCursorWatched(mayRun);
+    }
+    if (!mayRun)
         return;
     const QPoint pointer = m_window.cursorPosition() - m_window.windowPosition();
     const auto& state = m_workspace.drawingState();
@@ -156,6 +165,8 @@ void ClickThroughController::dispose() {
     m_mounted = false;
     m_hoverPollTimer.stop();
     m_penPrimeTimer.stop();
+    if (std::exchange(m_cursorWatched, false))
+        m_window.setCursorWatched(false);
 }
 
 void ClickThroughController::syncHotkeyScope() {

@@ -71,6 +71,7 @@ private:
     QTimer m_penPrimeTimer;
     QTimer m_hoverPollTimer;
     bool m_mounted = true;
+    bool m_cursorWatched = false; // what the window was last told
 };
 
 } // namespace inkvale

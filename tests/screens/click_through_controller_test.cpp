@@ -24,6 +24,21 @@ protected:
 
     bool takesInput() const { return !window.ignoresMouseEvents(); }
 
+    // What makes the cursor poll pointless, each undone by setting the cursor tool and a fresh
+    // interface state.
+    std::vector<std::pair<const char*, std::function<void()>>> pollPauses() {
+        return {
+            {"drawing", [this] { workspace->setTool(DrawingTool::freehand); }},
+            {"a pop-up is open", [this] { ui.openPopupCount = 1; }},
+            {"a screenshot", [this] { ui.isCapturingScreenshot = true; }},
+            {"a region selection", [this] { ui.isSelectingRegion = true; }},
+        };
+    }
+    void resumePoll() {
+        workspace->setTool(DrawingTool::cursor);
+        ui = OverlayUiState{};
+    }
+
     std::unique_ptr<SettingsState> settings;
     OverlayUiState ui;
     FakeWindowControl window;
@@ -52,20 +67,32 @@ TEST_F(ClickThroughTest, PollFindsTheToolbarUnderTheCursor) {
 }
 
 TEST_F(ClickThroughTest, PollDoesNotAskThePlatformWhileItCannotMatter) {
-    const std::pair<const char*, std::function<void()>> pauses[] = {
-        {"drawing", [this] { workspace->setTool(DrawingTool::freehand); }},
-        {"a pop-up is open", [this] { ui.openPopupCount = 1; }},
-        {"a screenshot", [this] { ui.isCapturingScreenshot = true; }},
-        {"a region selection", [this] { ui.isSelectingRegion = true; }},
-    };
-    for (const auto& [name, pause] : pauses) {
-        workspace->setTool(DrawingTool::cursor);
-        ui = OverlayUiState{};
+    for (const auto& [name, pause] : pollPauses()) {
+        resumePoll();
         pause();
         window.cursorQueries = 0;
         controller->checkWindowsCursorPosition();
         EXPECT_EQ(window.cursorQueries, 0) << name;
     }
+}
+
+// Watching the pointer wakes the program on every motion of the mouse: only while the poll
+// may ask for it.
+TEST_F(ClickThroughTest, ThePointerIsWatchedOnlyWhileThePollMayAskForIt) {
+    controller->checkWindowsCursorPosition();
+    controller->checkWindowsCursorPosition();
+    EXPECT_EQ(window.cursorWatchCalls, QList<bool>{true}) << "told when it changes, not on every tick";
+    for (const auto& [name, pause] : pollPauses()) {
+        SCOPED_TRACE(name);
+        pause();
+        controller->checkWindowsCursorPosition();
+        EXPECT_FALSE(window.cursorWatchCalls.last());
+        resumePoll();
+        controller->checkWindowsCursorPosition();
+        EXPECT_TRUE(window.cursorWatchCalls.last());
+    }
+    controller->dispose();
+    EXPECT_FALSE(window.cursorWatchCalls.last()) << "nothing is watched once the overlay has gone";
 }
 
 TEST_F(ClickThroughTest, PollRunsOnItsTimerUntilDisposed) {

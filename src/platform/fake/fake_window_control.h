@@ -18,6 +18,7 @@ public:
         ++cursorQueries;
         return cursor;
     }
+    void setCursorWatched(bool watched) override { cursorWatchCalls.append(watched); }
     QPoint windowPosition() const override { return position; }
     QSize windowSize() const override { return size; }
     QMargins reservedInsets() const override { return insets; }
@@ -53,6 +54,7 @@ public:
     int setBoundsCalls = 0;
     int alwaysOnTopCalls = 0;
     mutable int cursorQueries = 0;
+    QList<bool> cursorWatchCalls;
 
 private:
     bool m_ignore = true;

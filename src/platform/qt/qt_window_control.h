@@ -18,6 +18,7 @@ public:
     void setIgnoreMouseEvents(bool ignore) override;
     bool ignoresMouseEvents() const override { return m_ignore; }
     QPoint cursorPosition() const override;
+    void setCursorWatched(bool) override {} // Qt asks for the pointer afresh on every look
     QPoint windowPosition() const override;
     QSize windowSize() const override;
     QMargins reservedInsets() const override;
