@@ -22,7 +22,7 @@ ClickThroughController::ClickThroughController(MultiWorkspaceState& workspace, S
         m_penPrimeDeadline.reset();
         updateClickThrough();
     });
-    connect(&m_hoverPollTimer, &QTimer::timeout, this, &ClickThroughController::checkWindowsCursorPosition);
+    connect(&m_cursorPollTimer, &QTimer::timeout, this, &ClickThroughController::pollPointerOverPanels);
 }
 
 void ClickThroughController::updateClickThrough() {
@@ -54,8 +54,8 @@ void ClickThroughController::primePenInputCapture() {
     updateClickThrough();
 }
 
-void ClickThroughController::startWindowsHoverPolling() {
-    m_hoverPollTimer.start(m_timing.pollMs);
+void ClickThroughController::startCursorPoll() {
+    m_cursorPollTimer.start(m_timing.pollMs);
 }
 
 bool ClickThroughController::pollMayRun() const {
@@ -65,7 +65,7 @@ bool ClickThroughController::pollMayRun() const {
            !m_ui.isSelectingRegion && !m_ui.isRegionDragActive;
 }
 
-void ClickThroughController::checkWindowsCursorPosition() {
+void ClickThroughController::pollPointerOverPanels() {
     // Twenty times a second for the whole session: only plain field reads until the pointer
     // is actually needed.
     const bool mayRun = pollMayRun();
@@ -163,7 +163,7 @@ void ClickThroughController::onWindowSetUp() {
 
 void ClickThroughController::dispose() {
     m_mounted = false;
-    m_hoverPollTimer.stop();
+    m_cursorPollTimer.stop();
     m_penPrimeTimer.stop();
     if (std::exchange(m_cursorWatched, false))
         m_window.setCursorWatched(false);

@@ -108,7 +108,7 @@ void OverlayController::setUp() {
         },
         [self] { return self && self->m_mounted; }));
 
-    m_clickThrough.startWindowsHoverPolling();
+    m_clickThrough.startCursorPoll();
 }
 
 QCoro::Task<> OverlayController::initializeAfterFirstFrame() {

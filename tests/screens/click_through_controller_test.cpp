@@ -51,17 +51,17 @@ TEST_F(ClickThroughTest, PollFindsTheToolbarUnderTheCursor) {
     // The default toolbar is vertical at (20, 20) and has not measured itself yet.
     window.position = QPoint(100, 50); // the overlay's origin on the desktop
     window.cursor = QPoint(100 + 40, 50 + 400);
-    controller->checkWindowsCursorPosition();
+    controller->pollPointerOverPanels();
     EXPECT_TRUE(ui.isPointerOverUi);
     EXPECT_TRUE(takesInput());
     EXPECT_EQ(hotkeySyncs, 1);
 
     const int calls = window.ignoreCalls.size();
-    controller->checkWindowsCursorPosition();
+    controller->pollPointerOverPanels();
     EXPECT_EQ(window.ignoreCalls.size(), calls) << "no change, no call";
 
     window.cursor = QPoint(100 + 75, 50 + 400); // more than 5 past the toolbar's edge
-    controller->checkWindowsCursorPosition();
+    controller->pollPointerOverPanels();
     EXPECT_FALSE(ui.isPointerOverUi);
     EXPECT_FALSE(takesInput());
 }
@@ -71,7 +71,7 @@ TEST_F(ClickThroughTest, PollDoesNotAskThePlatformWhileItCannotMatter) {
         resumePoll();
         pause();
         window.cursorQueries = 0;
-        controller->checkWindowsCursorPosition();
+        controller->pollPointerOverPanels();
         EXPECT_EQ(window.cursorQueries, 0) << name;
     }
 }
@@ -79,16 +79,16 @@ TEST_F(ClickThroughTest, PollDoesNotAskThePlatformWhileItCannotMatter) {
 // Watching the pointer wakes the program on every motion of the mouse: only while the poll
 // may ask for it.
 TEST_F(ClickThroughTest, ThePointerIsWatchedOnlyWhileThePollMayAskForIt) {
-    controller->checkWindowsCursorPosition();
-    controller->checkWindowsCursorPosition();
+    controller->pollPointerOverPanels();
+    controller->pollPointerOverPanels();
     EXPECT_EQ(window.cursorWatchCalls, QList<bool>{true}) << "told when it changes, not on every tick";
     for (const auto& [name, pause] : pollPauses()) {
         SCOPED_TRACE(name);
         pause();
-        controller->checkWindowsCursorPosition();
+        controller->pollPointerOverPanels();
         EXPECT_FALSE(window.cursorWatchCalls.last());
         resumePoll();
-        controller->checkWindowsCursorPosition();
+        controller->pollPointerOverPanels();
         EXPECT_TRUE(window.cursorWatchCalls.last());
     }
     controller->dispose();
@@ -97,7 +97,7 @@ TEST_F(ClickThroughTest, ThePointerIsWatchedOnlyWhileThePollMayAskForIt) {
 
 TEST_F(ClickThroughTest, PollRunsOnItsTimerUntilDisposed) {
     window.cursor = QPoint(30, 30);
-    controller->startWindowsHoverPolling();
+    controller->startCursorPoll();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ui.isPointerOverUi; }, 1000));
     controller->dispose();
     EXPECT_FALSE(controller->isPolling());

@@ -88,7 +88,7 @@ TEST_F(OverlayScreenTest, ShowingTheWindowLetsThePointerThroughFromTheStart) {
 TEST_F(OverlayScreenTest, TheEndOfSetUpDoesNotOutvoteTheOverlay) {
     // The pointer rests on the toolbar while the window is being set up.
     control.cursor = QPoint(30, 30);
-    screen->controller().clickThrough().checkWindowsCursorPosition();
+    screen->controller().clickThrough().pollPointerOverPanels();
     ASSERT_FALSE(control.ignoresMouseEvents());
     auto setup = window.runSetup(QRect(0, 0, 800, 600), control);
     ASSERT_TRUE(QTest::qWaitFor([&] { return setup.isReady(); }, 2000));
