@@ -2,8 +2,6 @@
 
 #include "models/text_element.h"
 
-#include <QPointer>
-
 namespace inkvale {
 
 namespace {
