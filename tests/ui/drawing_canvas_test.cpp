@@ -10,6 +10,8 @@
 #include "ui/text_input_dialog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -276,6 +278,43 @@ TEST_F(CanvasTest, AReleasedHighlighterStrokeShowsOnceAtItsOwnAlpha) {
     // Right after the release, before anything else changes: one coverage of alpha 0.3.
     const QImage frame = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_NEAR(qAlpha(frame.pixel(150, 100)), 77, 2);
+}
+
+// Pointer moves come far faster than the display shows frames: the strokes are repainted once
+// per frame, not once per move, and the frame after the last move shows every sample.
+TEST_F(CanvasTest, MovesAreRepaintedOncePerDisplayFrameAndNoneIsLost) {
+    settings->setCursorIndicatorEnabled(false); // its pulse would add frames of its own
+    workspace->setTool(T::freehand);
+    QTest::qWait(50);
+    StrokeLayer* layer = canvas->strokeLayer();
+    class PaintLog : public QObject {
+    public:
+        QList<QRegion> paints;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                paints.append(static_cast<QPaintEvent*>(e)->region());
+            return false;
+        }
+    } log;
+    layer->installEventFilter(&log);
+
+    QElapsedTimer clock;
+    clock.start();
+    press({20, 150});
+    const int moves = 60;
+    for (int i = 1; i <= moves; ++i) {
+        move({20.0 + i * 6, 150.0 + (i % 2) * 8}, Qt::LeftButton);
+        QCoreApplication::processEvents(); // as between two pointer events from the X server
+    }
+    const qint64 burstMs = clock.elapsed();
+    const qsizetype paintsDuringBurst = log.paints.size();
+    EXPECT_LE(paintsDuringBurst, 1 + burstMs / 16) << moves << " moves in " << burstMs << " ms";
+    // The moves since the last repaint go out with the next frame, all of them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.paints.size() > paintsDuringBurst; }, 1000));
+    layer->removeEventFilter(&log);
+    EXPECT_TRUE(log.paints.last().contains(QPoint(20 + moves * 6 - 3, 154)));
+    ASSERT_TRUE(layer->frame().strokeInProgress());
+    EXPECT_EQ(layer->frame().strokeInProgress()->size(), moves + 1);
 }
 
 TEST_F(CanvasTest, HiddenDrawingsHideStrokesAndTexts) {
