@@ -3,6 +3,7 @@
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "render/drawing_painter.h"
+#include "ui/frame_pacer.h"
 #include "ui/frame_scheduler.h"
 #include "ui/interactive_text_widget.h"
 #include "ui/pulsing_cursor.h"
@@ -30,8 +31,11 @@ PointerDeviceKind deviceOf(const QPointerEvent* event) {
 DrawingCanvas::DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settings, QWidget* parent,
                              Clock clock)
     : QWidget(parent), m_drawing(drawing), m_settings(settings), m_clock(std::move(clock)),
-      m_frames(new FrameScheduler(this)), m_strokeLayer(new StrokeLayer(this)),
+      m_frames(new FrameScheduler(this)), m_pacer(new FramePacer(this)), m_strokeLayer(new StrokeLayer(this)),
       m_cursorRing(new PulsingCursor(this)) {
+    // The strokes and the ring follow the pointer: one repaint per display frame for both.
+    m_strokeLayer->setFramePacer(m_pacer);
+    m_cursorRing->setFramePacer(m_pacer);
     setMouseTracking(true);
     setAttribute(Qt::WA_TabletTracking);
     // The window behind stays visible: the canvas paints nothing of its own yet.
@@ -299,10 +303,11 @@ void DrawingCanvas::updateCursorRing() {
     const DrawingTool tool = m_drawing.pen().currentTool();
     const bool shown = m_hoverPosition && tool != DrawingTool::cursor && tool != DrawingTool::blur &&
                        m_settings.values().cursorIndicatorEnabled;
-    if (shown) {
-        m_cursorRing->setColor(m_drawing.pen().currentColor());
+    // The colour goes to the ring even while it is hidden, so that its images are ready when the
+    // pointer comes.
+    m_cursorRing->setColor(m_drawing.pen().currentColor());
+    if (shown)
         m_cursorRing->setPosition(*m_hoverPosition);
-    }
     m_cursorRing->setVisible(shown);
 }
 

@@ -12,6 +12,7 @@
 
 namespace inkvale {
 
+class FramePacer;
 class FrameScheduler;
 class InteractiveTextWidget;
 class MultiWorkspaceState;
@@ -93,6 +94,7 @@ private:
     SettingsState& m_settings;
     Clock m_clock;
     FrameScheduler* m_frames;
+    FramePacer* m_pacer;
 
     StrokeLayer* m_strokeLayer;
     PulsingCursor* m_cursorRing;

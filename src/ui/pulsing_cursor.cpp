@@ -1,6 +1,7 @@
 #include "ui/pulsing_cursor.h"
 
 #include "render/gaussian_blur.h"
+#include "ui/frame_pacer.h"
 
 #include <QCache>
 #include <QEasingCurve>
@@ -28,12 +29,18 @@ const QEasingCurve& pulseCurve() {
     return curve;
 }
 
-// The glow is a blurred ring, far too costly to blur afresh sixty times a second. Blurring is
-// linear, so a ring blurred once at full alpha and then drawn at the frame's opacity gives the
-// very same pixels; only the radius changes the shape. Radii are kept in quarter pixels (under
-// a blur of four pixels the difference cannot be seen), which makes about 65 images per colour,
-// all made during the first period and reused after that.
+// The ring and its glow are drawn from images: the glow is a blurred ring, far too costly to blur
+// afresh sixty times a second, and an anti-aliased ring drawn as a path costs far more than
+// laying down a small image (Qt even spreads its spans over worker threads). Blurring and
+// coverage are linear, so a ring drawn once at full alpha and then laid down at the frame's
+// opacity gives the very same pixels; only the radius changes the shape. Radii are kept in
+// quarter pixels (a ring a quarter pixel off cannot be told apart while it pulses, and under a
+// blur of four pixels nothing can), which makes 65 images of each kind per colour. They are made
+// while the program is idle, as soon as the colour is known, so that the first pulse of a drag
+// does not pay for them.
 constexpr int radiusSteps = 4;
+constexpr int smallestStep = static_cast<int>(PulsingRingPainter::baseRadius * 0.5 * radiusSteps);
+constexpr int largestStep = static_cast<int>(PulsingRingPainter::baseRadius * 1.5 * radiusSteps);
 
 double quantizedRadius(double radius) {
     return std::round(radius * radiusSteps) / radiusSteps;
@@ -47,44 +54,64 @@ int glowHalfExtent(double radius) {
            1;
 }
 
-struct GlowKey {
+// The same for the ring itself: the ring and half its width, with a pixel to spare.
+int ringHalfExtent(double radius) {
+    return static_cast<int>(std::ceil(quantizedRadius(radius) + PulsingRingPainter::ringWidth / 2)) + 1;
+}
+
+enum class RingPart { ring, glow };
+
+struct RingKey {
+    RingPart part;
     int radiusStep;
     QRgb rgb;
     int dprPermille;
-    friend bool operator==(const GlowKey&, const GlowKey&) = default;
+    friend bool operator==(const RingKey&, const RingKey&) = default;
 };
 
-size_t qHash(const GlowKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.radiusStep, key.rgb, key.dprPermille);
+size_t qHash(const RingKey& key, size_t seed = 0) {
+    return qHashMulti(seed, static_cast<int>(key.part), key.radiusStep, key.rgb, key.dprPermille);
 }
 
-QImage makeGlow(double radius, QRgb rgb, double dpr) {
-    const int half = glowHalfExtent(radius);
+// A ring of the given radius and width around the centre of a transparent square image.
+QImage makeRing(double radius, double width, int half, QRgb rgb, double dpr) {
     const int side = static_cast<int>(std::ceil(2 * half * dpr));
     QImage ring(side, side, QImage::Format_ARGB32_Premultiplied);
     ring.fill(Qt::transparent);
-    {
-        QPainter p(&ring);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(dpr, dpr);
-        p.setPen(QPen(QColor::fromRgb(rgb), PulsingRingPainter::glowWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(half, half), radius, radius);
+    QPainter p(&ring);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(dpr, dpr);
+    p.setPen(QPen(QColor::fromRgb(rgb), width));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(half, half), radius, radius);
+    return ring;
+}
+
+int imagesMadeSoFar = 0;
+
+QImage makePart(RingPart part, double radius, QRgb rgb, double dpr) {
+    ++imagesMadeSoFar;
+    if (part == RingPart::ring) {
+        QImage ring = makeRing(radius, PulsingRingPainter::ringWidth, ringHalfExtent(radius), rgb, dpr);
+        ring.setDevicePixelRatio(dpr);
+        return ring;
     }
+    const QImage ring = makeRing(radius, PulsingRingPainter::glowWidth, glowHalfExtent(radius), rgb, dpr);
     QImage glow = gaussianBlurred(ring, PulsingRingPainter::glowSigma * dpr);
     glow.setDevicePixelRatio(dpr);
     return glow;
 }
 
-// One interface thread paints, so one cache serves every ring. Cost is in KiB.
-const QImage& glowImage(double radius, QRgb rgb, double dpr) {
-    static QCache<GlowKey, QImage> cache(16 * 1024);
+// One interface thread paints, so one cache serves every ring. Cost is in KiB: both parts of
+// every radius come to about 2.5 MiB per colour.
+const QImage& ringImage(RingPart part, double radius, QRgb rgb, double dpr) {
+    static QCache<RingKey, QImage> cache(16 * 1024);
     const double r = quantizedRadius(radius);
-    const GlowKey key{static_cast<int>(std::lround(r * radiusSteps)), rgb | 0xff000000u,
+    const RingKey key{part, static_cast<int>(std::lround(r * radiusSteps)), rgb | 0xff000000u,
                       static_cast<int>(std::lround(dpr * 1000))};
     if (QImage* hit = cache.object(key))
         return *hit;
-    auto* image = new QImage(makeGlow(r, key.rgb, dpr));
+    auto* image = new QImage(makePart(part, r, key.rgb, dpr));
     const qsizetype cost = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
     // A cache that refuses the image (it cannot, at this size) would delete it at once.
     cache.insert(key, image, cost);
@@ -97,21 +124,21 @@ void PulsingRingPainter::paint(QPainter& painter) const {
     if (!(opacity > 0) || !color.isValid())
         return;
     const double r = radius();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    QColor ringColor = color;
-    ringColor.setAlphaF(static_cast<float>(std::min(opacity, 1.0)));
-    painter.setPen(QPen(ringColor, ringWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(position, r, r);
-
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QImage& glow = glowImage(r, color.rgb(), dpr);
-    const int half = glowHalfExtent(r);
-    painter.setOpacity(painter.opacity() * std::min(opacity, 1.0) * glowAlpha);
-    painter.drawImage(position - QPointF(half, half), glow);
+    const double strength = std::min(opacity, 1.0);
+    painter.save();
+    // Each image is fetched just before it is drawn: fetching the other may push it out.
+    const int ringHalf = ringHalfExtent(r);
+    painter.setOpacity(painter.opacity() * strength);
+    painter.drawImage(position - QPointF(ringHalf, ringHalf), ringImage(RingPart::ring, r, color.rgb(), dpr));
+    const int glowHalf = glowHalfExtent(r);
+    painter.setOpacity(painter.opacity() * glowAlpha);
+    painter.drawImage(position - QPointF(glowHalf, glowHalf), ringImage(RingPart::glow, r, color.rgb(), dpr));
     painter.restore();
+}
+
+int PulsingRingPainter::imagesMade() {
+    return imagesMadeSoFar;
 }
 
 bool PulsingRingPainter::shouldRepaint(const PulsingRingPainter& old) const {
@@ -137,6 +164,10 @@ PulsingCursor::PulsingCursor(QWidget* parent) : QWidget(parent) {
     m_animation.setLoopCount(-1);
     connect(&m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { applyProgress(value.toDouble()); });
+    // A zero interval runs once the window system's events are handled: one radius per turn keeps
+    // every turn short.
+    m_preparation.setInterval(0);
+    connect(&m_preparation, &QTimer::timeout, this, &PulsingCursor::prepareNextImages);
 }
 
 double PulsingCursor::scaleAt(double progress) {
@@ -145,6 +176,10 @@ double PulsingCursor::scaleAt(double progress) {
 
 double PulsingCursor::opacityAt(double progress) {
     return 0.6 * (1.0 - pulseCurve().valueForProgress(std::clamp(progress, 0.0, 1.0)));
+}
+
+void PulsingCursor::setFramePacer(FramePacer* pacer) {
+    m_pacer = pacer;
 }
 
 void PulsingCursor::setPosition(QPointF position) {
@@ -157,6 +192,26 @@ void PulsingCursor::setColor(QRgb color) {
     PulsingRingPainter next = m_ring;
     next.color = QColor::fromRgba(color);
     showRing(next);
+    prepareImages();
+}
+
+void PulsingCursor::prepareImages() {
+    const QRgb rgb = m_ring.color.rgb();
+    const double dpr = devicePixelRatioF();
+    if (!m_ring.color.isValid() || (rgb == m_preparedRgb && dpr == m_preparedDpr))
+        return;
+    m_preparedRgb = rgb;
+    m_preparedDpr = dpr;
+    m_nextStep = smallestStep;
+    m_preparation.start();
+}
+
+void PulsingCursor::prepareNextImages() {
+    const double radius = static_cast<double>(m_nextStep) / radiusSteps;
+    ringImage(RingPart::ring, radius, m_preparedRgb, m_preparedDpr);
+    ringImage(RingPart::glow, radius, m_preparedRgb, m_preparedDpr);
+    if (++m_nextStep > largestStep)
+        m_preparation.stop();
 }
 
 void PulsingCursor::setAnimationTimeForTest(int ms) {
@@ -178,9 +233,12 @@ void PulsingCursor::showRing(const PulsingRingPainter& ring) {
         return;
     // Where the ring was and where it is now, nothing more: the widget spans the whole canvas,
     // and a full update would repaint the stroke layer beneath it on every frame.
-    update(m_ring.bounds());
-    update(ring.bounds());
+    const QRegion area = QRegion(m_ring.bounds()) + ring.bounds();
     m_ring = ring;
+    if (m_pacer)
+        m_pacer->update(this, area);
+    else
+        update(area);
 }
 
 void PulsingCursor::paintEvent(QPaintEvent*) {

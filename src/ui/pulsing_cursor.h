@@ -2,13 +2,17 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
 class QPainter;
 
 namespace inkvale {
+
+class FramePacer;
 
 // One frame of the cursor ring: a thin ring around the pointer with a soft glow laid over it.
 // Only the colour's hue is used; its alpha is replaced by the frame's opacity, so a translucent
@@ -30,11 +34,16 @@ struct PulsingRingPainter {
     static constexpr double glowWidth = 6.0;
     static constexpr double glowAlpha = 0.3;
     static constexpr double glowSigma = 4.0;
+
+    // The ring and glow images made so far, however many are kept (for tests: a frame whose
+    // images were prepared makes none).
+    static int imagesMade();
 };
 
 // The pulsing ring that marks the pointer for an audience. It covers its parent (the canvas),
 // takes no pointer input and paints no background; each animation frame repaints only the
-// few pixels around the ring, so the stroke layer beneath is never redrawn as a whole.
+// few pixels around the ring, so the stroke layer beneath is never redrawn as a whole. The
+// images it is drawn from are made in idle time whenever its colour changes, shown or not.
 class PulsingCursor : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +51,9 @@ public:
 
     void setPosition(QPointF position);
     void setColor(QRgb color);
+    // Repaints go through the pacer from now on (at once without one).
+    void setFramePacer(FramePacer* pacer);
+    bool isPreparingImages() const { return m_preparation.isActive(); }
 
     QPointF position() const { return m_ring.position; }
     double scale() const { return m_ring.scale; }
@@ -66,9 +78,18 @@ protected:
 private:
     void applyProgress(double progress);
     void showRing(const PulsingRingPainter& ring);
+    void prepareImages();
+    void prepareNextImages();
 
     QVariantAnimation m_animation;
     PulsingRingPainter m_ring;
+    QPointer<FramePacer> m_pacer;
+    // The colour and resolution whose images are being made or were made last, and the next
+    // radius step to make.
+    QTimer m_preparation;
+    QRgb m_preparedRgb = 0;
+    double m_preparedDpr = 0;
+    int m_nextStep = 0;
 };
 
 } // namespace inkvale

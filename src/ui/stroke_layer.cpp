@@ -1,5 +1,7 @@
 #include "ui/stroke_layer.h"
 
+#include "ui/frame_pacer.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -12,14 +14,25 @@ StrokeLayer::StrokeLayer(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
+void StrokeLayer::setFramePacer(FramePacer* pacer) {
+    m_pacer = pacer;
+}
+
 void StrokeLayer::setFrame(DrawingPainter frame) {
     if (!frame.shouldRepaint(m_frame))
         return;
     const std::optional<QRegion> changed = frame.changedRegion(m_frame, m_cache.liveStroke());
     m_frame = std::move(frame);
     if (!changed)
-        update();
+        requestRepaint(rect());
     else if (const QRegion area = *changed & rect(); !area.isEmpty())
+        requestRepaint(area);
+}
+
+void StrokeLayer::requestRepaint(const QRegion& area) {
+    if (m_pacer)
+        m_pacer->update(this, area);
+    else
         update(area);
 }
 

@@ -3,9 +3,12 @@
 #include "render/drawing_painter.h"
 #include "render/stroke_layer_cache.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace inkvale {
+
+class FramePacer;
 
 // The strokes of the drawing on screen: a child covering the whole canvas that takes no
 // pointer input and paints no background of its own. The canvas hands it a new frame on every
@@ -23,11 +26,17 @@ public:
     void setFrame(DrawingPainter frame);
     const DrawingPainter& frame() const { return m_frame; }
 
+    // Repaints go through the pacer from now on (at once without one).
+    void setFramePacer(FramePacer* pacer);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void requestRepaint(const QRegion& area);
+
     DrawingPainter m_frame;
+    QPointer<FramePacer> m_pacer;
     StrokeLayerCache m_cache;
 };
 

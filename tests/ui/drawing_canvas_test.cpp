@@ -11,6 +11,8 @@
 #include "ui/text_input_dialog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -290,6 +292,43 @@ TEST_F(CanvasTest, AColourPickRebuildsTheLayersOnce) {
 
     EXPECT_EQ(settings->values().defaultColor, 0xFF00AA00u);
     EXPECT_EQ(canvas->rebuildCount(), before + 1);
+}
+
+// Pointer moves come far faster than the display shows frames: the strokes are repainted once
+// per frame, not once per move, and the frame after the last move shows every sample.
+TEST_F(CanvasTest, MovesAreRepaintedOncePerDisplayFrameAndNoneIsLost) {
+    settings->setCursorIndicatorEnabled(false); // its pulse would add frames of its own
+    workspace->setTool(T::freehand);
+    QTest::qWait(50);
+    StrokeLayer* layer = canvas->strokeLayer();
+    class PaintLog : public QObject {
+    public:
+        QList<QRegion> paints;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                paints.append(static_cast<QPaintEvent*>(e)->region());
+            return false;
+        }
+    } log;
+    layer->installEventFilter(&log);
+
+    QElapsedTimer clock;
+    clock.start();
+    press({20, 150});
+    const int moves = 60;
+    for (int i = 1; i <= moves; ++i) {
+        move({20.0 + i * 6, 150.0 + (i % 2) * 8}, Qt::LeftButton);
+        QCoreApplication::processEvents(); // as between two pointer events from the X server
+    }
+    const qint64 burstMs = clock.elapsed();
+    const qsizetype paintsDuringBurst = log.paints.size();
+    EXPECT_LE(paintsDuringBurst, 1 + burstMs / 16) << moves << " moves in " << burstMs << " ms";
+    // The moves since the last repaint go out with the next frame, all of them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.paints.size() > paintsDuringBurst; }, 1000));
+    layer->removeEventFilter(&log);
+    EXPECT_TRUE(log.paints.last().contains(QPoint(20 + moves * 6 - 3, 154)));
+    ASSERT_TRUE(layer->frame().strokeInProgress());
+    EXPECT_EQ(layer->frame().strokeInProgress()->size(), moves + 1);
 }
 
 TEST_F(CanvasTest, HiddenDrawingsHideStrokesAndTexts) {

@@ -157,6 +157,22 @@ TEST_F(PulsingCursorTest, TakesTheColoursHueButNeverItsAlpha) {
     EXPECT_EQ(renderRing(*ring), opaque);
 }
 
+// The images of a new colour are made while the program is idle, before the pointer arrives:
+// a whole period of the pulse then makes none.
+TEST_F(PulsingCursorTest, ImagesForTheWholePulseAreMadeBeforeThePointerComes) {
+    ring->hide();
+    ring->setColor(0xFF2E7D32);
+    EXPECT_TRUE(ring->isPreparingImages());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ring->isPreparingImages(); }, 5000));
+    const int made = PulsingRingPainter::imagesMade();
+    ring->show();
+    for (int ms = 0; ms < PulsingCursor::periodMs; ms += 7) {
+        ring->setAnimationTimeForTest(ms);
+        renderRing(*ring);
+    }
+    EXPECT_EQ(PulsingRingPainter::imagesMade(), made);
+}
+
 TEST(PulsingRingPainterTest, RepaintsWhenAnyOfItsFourInputsChanged) {
     const PulsingRingPainter base{QPointF(10, 20), QColor(red), 0.75, 0.4};
     EXPECT_FALSE(base.shouldRepaint(base));

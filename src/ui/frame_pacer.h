@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+namespace inkvale {
+
+// Paces the repaints of one window's layers to the display's frames. The first repaint asked for
+// after a quiet frame goes out at once, with whatever else the same turn of the event loop asks
+// for; what is asked for later within that frame waits for the next one and goes out with it,
+// areas merged. A burst of pointer moves (a pen or a
+// gaming mouse reports several hundred a second) then costs one repaint and one trip to the X
+// server per display frame. Nothing asked for is dropped: the layers paint their newest state
+// when the frame comes.
+class FramePacer : public QObject {
+    Q_OBJECT
+public:
+    // Time in microseconds from any fixed start; a steady clock unless a test gives one.
+    using MonotonicClock = std::function<qint64()>;
+
+    explicit FramePacer(QObject* parent = nullptr, MonotonicClock clock = {});
+
+    // Asks for `area` (the widget's coordinates) to be repainted.
+    void update(QWidget* widget, const QRegion& area);
+
+    // The length of a display frame in microseconds: the refresh rate of the widget's screen, or
+    // 60 Hz when the screen does not say (a virtual display) or says something implausible.
+    static qint64 frameIntervalUs(const QWidget* widget);
+
+private:
+    void flush();
+
+    MonotonicClock m_clock;
+    QTimer m_timer;
+    qint64 m_lastFrameUs;
+    bool m_frameOpen = false; // a frame went out in this turn of the event loop
+    struct Pending {
+        QPointer<QWidget> widget;
+        QRegion area;
+    };
+    QList<Pending> m_pending;
+};
+
+} // namespace inkvale

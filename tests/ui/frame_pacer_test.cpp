@@ -1,0 +1,95 @@
+#include "ui/frame_pacer.h"
+
+#include <QPaintEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace inkvale::test {
+namespace {
+
+// The areas a widget was asked to paint, one entry per paint.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRegion> paints;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            paints.append(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+class FramePacerTest : public ::testing::Test {
+protected:
+    FramePacerTest() {
+        window.resize(200, 200);
+        strokes.setGeometry(window.rect());
+        ring.setGeometry(window.rect());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    QWidget strokes{&window};
+    QWidget ring{&window};
+    qint64 nowUs = 5'000'000;
+    FramePacer pacer{nullptr, [this] { return nowUs; }};
+};
+
+TEST_F(FramePacerTest, TheFirstRepaintGoesOutAtOnceAndLaterOnesWaitForTheNextFrameTogether) {
+    PaintLog strokePaints(&strokes), ringPaints(&ring);
+    pacer.update(&strokes, QRect(0, 0, 10, 10));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(strokePaints.paints.size(), 1) << "a quiet frame: at once";
+
+    // Three more requests within the same frame: nothing yet, then one repaint of each widget
+    // that holds all of them.
+    nowUs += 2'000;
+    pacer.update(&strokes, QRect(20, 20, 10, 10));
+    pacer.update(&ring, QRect(40, 40, 10, 10));
+    nowUs += 3'000;
+    pacer.update(&strokes, QRect(60, 60, 10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strokePaints.paints.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strokePaints.paints.size() == 2; }, 1000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(strokePaints.paints[1].contains(QRect(20, 20, 10, 10)));
+    EXPECT_TRUE(strokePaints.paints[1].contains(QRect(60, 60, 10, 10)));
+    ASSERT_FALSE(ringPaints.paints.isEmpty());
+    EXPECT_TRUE(ringPaints.paints.last().contains(QRect(40, 40, 10, 10)));
+    EXPECT_EQ(strokePaints.paints.size(), 2) << "one repaint for the three requests";
+
+    // After a quiet frame the next request goes out at once again.
+    nowUs += 100'000;
+    pacer.update(&strokes, QRect(80, 80, 10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strokePaints.paints.size(), 3);
+}
+
+TEST_F(FramePacerTest, AWidgetGoneBeforeItsFrameIsSkipped) {
+    auto* doomed = new QWidget(&window);
+    doomed->setGeometry(window.rect());
+    doomed->show();
+    pacer.update(doomed, QRect(0, 0, 10, 10));
+    nowUs += 1'000;
+    pacer.update(doomed, QRect(10, 10, 10, 10));
+    delete doomed;
+    QTest::qWait(50); // the frame comes and finds nothing to repaint
+    SUCCEED();
+}
+
+TEST(FramePacer, AFrameLastsWhatTheScreenSaysOrSixtiethOfASecond) {
+    EXPECT_EQ(FramePacer::frameIntervalUs(nullptr), 16'666);
+    QWidget widget;
+    const qint64 interval = FramePacer::frameIntervalUs(&widget);
+    EXPECT_GE(interval, 2'000);
+    EXPECT_LE(interval, 41'666);
+}
+
+} // namespace
+} // namespace inkvale::test
