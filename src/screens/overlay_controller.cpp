@@ -5,9 +5,10 @@
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "platform/window_control.h"
-#include "services/hotkey_service.h"
 #include "screens/bridge_actions.h"
 #include "screens/overlay_geometry.h"
+#include "services/hotkey_service.h"
+#include "services/multi_monitor_service.h"
 #include "services/tray_service.h"
 #include "services/websocket_bridge_service.h"
 
@@ -61,7 +62,8 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
         };
     auto service = std::make_shared<HotkeyService>(m_env.hotkeys, m_hotkeyActions);
     service->setSettings(&m_env.settings);
-    m_hotkeyScope = std::make_unique<HotkeyScope>(std::move(service), m_ui, [this] { return hotkeyScopeInputs(); });
+    m_hotkeyScope =
+        std::make_unique<HotkeyScope>(std::move(service), m_ui, [this] { return hotkeyScopeInputs(); });
 }
 
 OverlayController::~OverlayController() {
@@ -109,11 +111,17 @@ void OverlayController::setUp() {
         [self] { return self && self->m_mounted; }));
 
     m_clickThrough.startCursorPoll();
+    if (m_env.displays)
+        m_env.displays->onDisplaysChanged([self] {
+            if (self)
+                self->onDisplaysChanged();
+        });
 }
 
 QCoro::Task<> OverlayController::initializeAfterFirstFrame() {
     QPointer<OverlayController> self(this);
     m_settingsBinding.applyAll();
+    keepToolbarOnDisplays();
     if (m_env.settings.values().rememberContentAfterExit)
         co_await m_env.workspace.loadContent();
     if (!self)
@@ -135,6 +143,8 @@ void OverlayController::dispose() {
     m_hotkeyScope->dispose();
     m_settingsBinding.stop();
     m_env.bridge.setCallbacks({});
+    if (m_env.displays)
+        m_env.displays->onDisplaysChanged({});
 }
 
 void OverlayController::handleStateChange() {
@@ -268,9 +278,74 @@ void OverlayController::toggleWhiteboard() {
     m_env.workspace.toggleWhiteboardMode(m_env.settings.values().activeSettingsTab == whiteboardSettingsTab);
 }
 
-void OverlayController::takeScreenshot() {}
+void OverlayController::takeScreenshot() {
+    if (m_mounted)
+        logLine(QStringLiteral(
+            "[OverlayScreen] Screenshot requested, but this build cannot take screenshots yet"));
+}
 
-void OverlayController::takeRegionScreenshot() {}
+void OverlayController::takeRegionScreenshot() {
+    if (m_mounted)
+        logLine(QStringLiteral(
+            "[OverlayScreen] Region screenshot requested, but this build cannot take screenshots yet"));
+}
+
+void OverlayController::onToolbarMenuOpened() {
+    if (!m_mounted)
+        return;
+    ++m_ui.openPopupCount;
+    onPopupCountChanged();
+}
+
+void OverlayController::onToolbarMenuClosed() {
+    if (!m_mounted)
+        return;
+    if (m_ui.openPopupCount > 0)
+        --m_ui.openPopupCount;
+    onPopupCountChanged();
+}
+
+void OverlayController::onPopupCountChanged() {
+    m_clickThrough.updateClickThrough();
+    syncHotkeyScope();
+}
+
+void OverlayController::onToolbarSizeChanged(QSizeF size) {
+    // Read by the cursor poll on its next look; nothing on screen depends on it.
+    if (m_mounted)
+        m_ui.toolbarSize = size;
+}
+
+bool OverlayController::toolbarSuppressesHover() const {
+    return m_ui.isSelectingRegion || m_ui.isRegionDragActive;
+}
+
+void OverlayController::onDisplaysChanged() {
+    if (m_mounted)
+        keepToolbarOnDisplays();
+}
+
+void OverlayController::keepToolbarOnDisplays() {
+    if (!m_env.displays)
+        return;
+    QList<QRectF> displays;
+    try {
+        const QPointF origin(m_env.window.windowPosition());
+        for (const EdgeRect& bounds : m_env.displays->getAllDisplayBounds())
+            displays.append(bounds.toRectF().translated(-origin));
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Error measuring the displays: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    const auto rescued = rescueToolbarPosition(m_env.workspace.chrome().toolbarPosition(), displays);
+    if (!rescued)
+        return;
+    logLine(QStringLiteral("[OverlayScreen] The toolbar stood outside every display; moved it to (%1, %2)")
+                .arg(rescued->x())
+                .arg(rescued->y()));
+    m_env.workspace.chrome().setToolbarPosition(*rescued);
+    m_env.settings.setToolbarPosition(*rescued);
+}
 
 void OverlayController::rebuild() {
     if (m_mounted && m_env.rebuild)

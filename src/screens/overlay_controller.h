@@ -23,6 +23,7 @@ namespace inkvale {
 
 class FrameCallbacks;
 class GlobalHotkeyFacility;
+class MultiMonitorService;
 class MultiWorkspaceState;
 class SettingsState;
 class TrayService;
@@ -36,6 +37,8 @@ struct OverlayEnvironment {
     WindowControl& window;
     TrayService& tray;
     GlobalHotkeyFacility& hotkeys;
+    // Where the displays are, to keep the toolbar on one of them; may be null in tests.
+    const MultiMonitorService* displays = nullptr;
     // Runs the first-frame set-up once the overlay has drawn itself.
     FrameCallbacks* frames = nullptr;
     // Tells the screen to show the interface state again (whiteboard, panels, pop-ups).
@@ -74,6 +77,16 @@ public:
     void takeScreenshot();
     void takeRegionScreenshot();
 
+    // The toolbar's reports. Each changes the controller's own state and re-runs what depends
+    // on it; the toolbar never writes the controller's fields itself.
+    void onToolbarMenuOpened();
+    void onToolbarMenuClosed();
+    void onToolbarSizeChanged(QSizeF size);
+    // While a region is being chosen the toolbar must not open menus under the passing pointer.
+    bool toolbarSuppressesHover() const;
+    // Moves the toolbar back onto a display when the one it stood on is gone.
+    void onDisplaysChanged();
+
     OverlayUiState& ui() { return m_ui; }
     const OverlayUiState& ui() const { return m_ui; }
     ClickThroughController& clickThrough() { return m_clickThrough; }
@@ -90,6 +103,8 @@ private:
     QCoro::Task<> initializeAfterFirstFrame();
     HotkeyScopeInputs hotkeyScopeInputs() const;
     void rebuild();
+    void keepToolbarOnDisplays();
+    void onPopupCountChanged();
 
     OverlayEnvironment m_env;
     OverlayUiState m_ui;

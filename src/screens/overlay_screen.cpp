@@ -30,6 +30,7 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         .window = m_env.windowControl,
         .tray = m_env.tray,
         .hotkeys = m_env.hotkeys,
+        .displays = &m_env.displays,
         .frames = m_frames,
         .rebuild = [this] { rebuild(); },
         .shutdown = m_env.shutdown,

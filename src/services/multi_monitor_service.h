@@ -25,6 +25,9 @@ public:
     EdgeRect getTotalBounds() const;
     QSizeF getTotalSize() const;
     QPointF getTotalOffset() const override;
+    void onDisplaysChanged(std::function<void()> handler) const {
+        m_facility.onDisplaysChanged(std::move(handler));
+    }
 
 private:
     EdgeRect getVisibleBounds() const;

@@ -1,9 +1,11 @@
 #include "models/settings_state.h"
+#include "platform/fake/fake_display_facility.h"
 #include "platform/fake/fake_global_hotkey_facility.h"
 #include "platform/fake/fake_window_control.h"
 #include "platform/json_preferences_store.h"
 #include "screens/bridge_actions.h"
 #include "screens/overlay_controller.h"
+#include "services/multi_monitor_service.h"
 #include "services/tray_service.h"
 #include "services/websocket_bridge_service.h"
 #include "support/qt_printers.h"
@@ -19,6 +21,13 @@ namespace {
 
 using test::StateFixture;
 
+FakeDisplayFacility oneDisplay() {
+    FakeDisplayFacility f;
+    f.displays = {Display{.id = 1, .size = QSizeF(1920, 1080), .visiblePosition = QPointF(0, 0)}};
+    f.primary = f.displays.front();
+    return f;
+}
+
 // The controller over a real drawing and real settings, with the window, the quitting steps
 // and the clock in the test's hands.
 class OverlayControllerTest : public StateFixture {
@@ -32,7 +41,8 @@ protected:
             .bridge = bridge,
             .window = window,
             .tray = TrayService::instance(),
-                .hotkeys = hotkeyFacility,
+            .hotkeys = hotkeyFacility,
+            .displays = &displays,
             .frames = &frames,
             .rebuild = [this] { ++rebuilds; },
             .shutdown =
@@ -65,6 +75,8 @@ protected:
     WebSocketBridgeService bridge{39870};
     FakeWindowControl window;
     FakeGlobalHotkeyFacility hotkeyFacility;
+    FakeDisplayFacility displayFacility = oneDisplay();
+    MultiMonitorService displays{displayFacility};
     std::unique_ptr<OverlayController> controller;
     QStringList steps;
     int rebuilds = 0;
@@ -298,6 +310,47 @@ TEST_F(OverlayControllerTest, FirstFrameAppliesTheSettingsAndLoadsAKeptDrawing) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isInitialized(); }, 2000));
     EXPECT_EQ(workspace->document().strokes().size(), 1);
     EXPECT_EQ(workspace->pen().currentColor(), 0xFF112233u);
+}
+
+TEST_F(OverlayControllerTest, ToolbarMenusKeepTheWindowTakingInputUntilTheLastCloses) {
+    mount();
+    workspace->setTool(DrawingTool::cursor);
+    ASSERT_TRUE(window.ignoresMouseEvents());
+    const int rebuildsBefore = rebuilds;
+
+    controller->onToolbarMenuOpened();
+    controller->onToolbarMenuOpened(); // the colour dialog opened from a closing panel
+    controller->onToolbarMenuClosed();
+    EXPECT_FALSE(window.ignoresMouseEvents()) << "one menu is still open";
+    controller->onToolbarMenuClosed();
+    controller->onToolbarMenuClosed(); // one close too many must not go below zero
+    EXPECT_EQ(controller->ui().openPopupCount, 0);
+    EXPECT_TRUE(window.ignoresMouseEvents());
+    controller->onToolbarMenuOpened();
+    EXPECT_FALSE(window.ignoresMouseEvents()) << "a count stuck below zero would hide this menu";
+
+    controller->onToolbarSizeChanged(QSizeF(640, 46));
+    EXPECT_EQ(controller->ui().toolbarSize, QSizeF(640, 46));
+    EXPECT_EQ(rebuilds, rebuildsBefore) << "neither a menu nor a size rebuilds the screen";
+}
+
+TEST_F(OverlayControllerTest, ToolbarLeftOnAnUnpluggedDisplayComesBack) {
+    displayFacility.displays.append(
+        Display{.id = 2, .size = QSizeF(1280, 1024), .visiblePosition = QPointF(1920, 0)});
+    settings->setToolbarPosition(QPointF(2500, 400));
+    mount();
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(2500, 400)) << "its display is there";
+
+    displayFacility.displays.removeLast();
+    displayFacility.notifyChanged();
+
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(1876, 400));
+    EXPECT_EQ(settings->values().toolbarPosition, QPointF(1876, 400)) << "and a restart finds it there";
+
+    settings->setToolbarPosition(QPointF(-900, 2000));
+    controller.reset();
+    mount();
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(0, 1036)) << "moved at start too";
 }
 
 } // namespace
