@@ -66,6 +66,7 @@ void InkvaleApp::run(OverlayWindow& window, WindowControl& control, GlobalHotkey
             .hotkeys = hotkeys,
             .displays = displays,
             .shutdown = std::move(shutdown),
+            .colorScheme = m_colorScheme,
         },
         &window, &window);
     m_screen = screen;

@@ -2,15 +2,24 @@
 
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
+#include "platform/color_scheme_source.h"
+#include "platform/window_control.h"
 #include "screens/overlay_window.h"
 #include "screens/tray_menu_updater.h"
+#include "services/tray_service.h"
 #include "services/multi_monitor_service.h"
 #include "ui/drawing_canvas.h"
 #include "ui/frame_scheduler.h"
+#include "ui/toolbar/floating_toolbar.h"
 #include "ui/whiteboard_background.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWheelEvent>
+
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
 
 namespace inkvale {
 
@@ -18,7 +27,7 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
     : QWidget(parent), m_env(std::move(env)),
       m_whiteboard(new WhiteboardBackground(m_env.settings, m_env.displays, this)),
       m_canvas(new DrawingCanvas(m_env.workspace, m_env.settings, this, m_env.clock)),
-      m_frames(new FrameScheduler(this)) {
+      m_frames(new FrameScheduler(this)), m_window(window) {
     setAttribute(Qt::WA_TranslucentBackground);
     // The focus holder: keys reach the overlay even when no child wants them.
     setFocusPolicy(Qt::StrongFocus);
@@ -58,6 +67,10 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
     // Invisible: it only keeps the tray menu's labels in step with the toolbar.
     new TrayMenuUpdater(m_env.workspace, m_env.settings, m_env.tray, m_frames, this);
 
+    m_toolbar = makeToolbar();
+    if (m_env.colorScheme)
+        connect(m_env.colorScheme, &ColorSchemeSource::brightnessChanged, this, &OverlayScreen::rebuild);
+
     m_controller->setUp();
     rebuild();
     setFocus(Qt::OtherFocusReason);
@@ -95,6 +108,89 @@ void OverlayScreen::onChromeChanged() {
 void OverlayScreen::rebuild() {
     m_whiteboard->setActive(m_env.workspace.chrome().isWhiteboardMode());
     m_whiteboard->setColor(m_env.settings.values().whiteboardColor);
+    if (m_toolbar) {
+        m_toolbar->setSuppressHover(m_controller->toolbarSuppressesHover());
+        m_toolbar->setWindowFocused(m_controller->ui().isWindowFocused);
+        m_toolbar->setDarkMode(isDarkModeActive());
+    }
+}
+
+bool OverlayScreen::isDarkModeActive() const {
+    return m_env.settings.isDarkModeActive(m_env.colorScheme ? m_env.colorScheme->brightness()
+                                                             : Brightness::light);
+}
+
+FloatingToolbar* OverlayScreen::makeToolbar() {
+    // The controller is the context of every report, so nothing reaches it once it is gone.
+    QPointer<OverlayController> c(m_controller.get());
+    const auto call = [c](void (OverlayController::*method)()) {
+        return [c, method] {
+            if (c && c->isMounted())
+                (c.data()->*method)();
+        };
+    };
+    MultiWorkspaceState& ws = m_env.workspace;
+    auto* toolbar =
+        new FloatingToolbar(ws, m_env.settings,
+                            FloatingToolbarInputs{
+                                .onUndo = [&ws] { ws.document().undo(); },
+                                .onRedo = [&ws] { ws.document().redo(); },
+                                .onClear = [&ws] { ws.clearAll(); },
+                                .onScreenshot = call(&OverlayController::takeScreenshot),
+                                .onRegionScreenshot = call(&OverlayController::takeRegionScreenshot),
+                                .onHoverEnter =
+                                    [c] {
+                                        if (c && c->isMounted())
+                                            c->clickThrough().onToolbarHoverEnter();
+                                    },
+                                .onHoverExit =
+                                    [c] {
+                                        if (c && c->isMounted())
+                                            c->clickThrough().onToolbarHoverExit();
+                                    },
+                                .onMenuOpened = call(&OverlayController::onToolbarMenuOpened),
+                                .onMenuClosed = call(&OverlayController::onToolbarMenuClosed),
+                                .onToggleWhiteboard = call(&OverlayController::toggleWhiteboard),
+                                .onSizeChanged =
+                                    [c](QSizeF size) {
+                                        if (c)
+                                            c->onToolbarSizeChanged(size);
+                                    },
+                                .onOpenSettings =
+                                    [c](int tab) {
+                                        if (c)
+                                            c->openSettingsTab(tab);
+                                    },
+                                .onHide = [this] { m_env.tray.hideApp(); },
+                                .onQuit =
+                                    [c] {
+                                        if (c)
+                                            c->exitFromTray();
+                                    },
+                                .focusWindow = [this] { return focusWindow(); },
+                                .paintBackdrop =
+                                    [this](QPainter& painter, const QRect& area) {
+                                        m_whiteboard->paintBoard(painter);
+                                        m_canvas->renderLayers(painter, area);
+                                    },
+                            },
+                            this);
+    connect(m_canvas, &DrawingCanvas::layersChanged, toolbar, &FloatingToolbar::backdropChanged);
+    connect(m_whiteboard, &WhiteboardBackground::boardChanged, toolbar,
+            [this, toolbar] { toolbar->backdropChanged(m_whiteboard->geometry()); });
+    return toolbar;
+}
+
+QCoro::Task<> OverlayScreen::focusWindow() {
+    QPointer<OverlayScreen> self(this);
+    if (m_env.windowControl.isActive())
+        co_return;
+    QPointer<OverlayWindow> window = m_window;
+    m_env.windowControl.focus();
+    if (!window)
+        co_return;
+    // A desktop that refuses the focus sends nothing; the menu opens anyway after a moment.
+    co_await qCoro(window.data(), &OverlayWindow::focused, std::chrono::milliseconds(300));
 }
 
 } // namespace inkvale

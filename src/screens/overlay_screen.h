@@ -3,13 +3,16 @@
 #include "base/clock.h"
 #include "screens/overlay_controller.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 namespace inkvale {
 
+class ColorSchemeSource;
 class DrawingCanvas;
+class FloatingToolbar;
 class FrameScheduler;
 class GlobalHotkeyFacility;
 class MultiMonitorService;
@@ -25,6 +28,8 @@ struct OverlayScreenEnvironment {
     GlobalHotkeyFacility& hotkeys;
     const MultiMonitorService& displays;
     ShutdownSteps shutdown;
+    // The desktop's light or dark preference, for the "system" theme; may be null (light).
+    ColorSchemeSource* colorScheme = nullptr;
     Clock clock = systemClock();
     ClickThroughTiming timing;
 };
@@ -42,6 +47,7 @@ public:
     OverlayController& controller() { return *m_controller; }
     DrawingCanvas* canvas() const { return m_canvas; }
     WhiteboardBackground* whiteboard() const { return m_whiteboard; }
+    FloatingToolbar* toolbar() const { return m_toolbar; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,12 +57,17 @@ protected:
 private:
     void rebuild();
     void onChromeChanged();
+    FloatingToolbar* makeToolbar();
+    QCoro::Task<> focusWindow();
+    bool isDarkModeActive() const;
 
     OverlayScreenEnvironment m_env;
     WhiteboardBackground* m_whiteboard;
     DrawingCanvas* m_canvas;
     FrameScheduler* m_frames;
+    QPointer<OverlayWindow> m_window;
     std::unique_ptr<OverlayController> m_controller;
+    FloatingToolbar* m_toolbar = nullptr;
 };
 
 } // namespace inkvale

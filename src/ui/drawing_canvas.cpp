@@ -36,6 +36,7 @@ DrawingCanvas::DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settin
     // The strokes and the ring follow the pointer: one repaint per display frame for both.
     m_strokeLayer->setFramePacer(m_pacer);
     m_cursorRing->setFramePacer(m_pacer);
+    connect(m_strokeLayer, &StrokeLayer::areaChanged, this, &DrawingCanvas::layersChanged);
     setMouseTracking(true);
     setAttribute(Qt::WA_TabletTracking);
     // The window behind stays visible: the canvas paints nothing of its own yet.
@@ -275,6 +276,11 @@ void DrawingCanvas::afterFirstFrame() {
     });
 }
 
+void DrawingCanvas::renderLayers(QPainter& painter, const QRect& area) {
+    if (!m_strokeLayer->isHidden())
+        m_strokeLayer->renderCached(painter, area);
+}
+
 void DrawingCanvas::resizeEvent(QResizeEvent* event) {
     const QRect area = rect();
     m_strokeLayer->setGeometry(area);
@@ -313,7 +319,10 @@ void DrawingCanvas::updateCursorRing() {
 
 void DrawingCanvas::updateStrokeLayer() {
     const bool visible = m_drawing.chrome().areDrawingsVisible();
-    m_strokeLayer->setVisible(visible);
+    if (m_strokeLayer->isHidden() == visible) {
+        m_strokeLayer->setVisible(visible);
+        emit layersChanged(rect());
+    }
     if (!visible)
         return;
     // The privacy-region preview stands in for the blur tool's stroke.

@@ -57,8 +57,14 @@ public:
     PulsingCursor* cursorRing() const { return m_cursorRing; }
     StrokeLayer* strokeLayer() const { return m_strokeLayer; }
 
+    // Draws what the drawing shows in `area` (canvas coordinates) from the cached layers, without
+    // a paint event: panels above the canvas use it to show what lies beneath them.
+    void renderLayers(QPainter& painter, const QRect& area);
+
 signals:
     void hoverPositionChanged();
+    // What renderLayers draws changed within `area`.
+    void layersChanged(const QRegion& area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

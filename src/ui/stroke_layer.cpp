@@ -29,7 +29,22 @@ void StrokeLayer::setFrame(DrawingPainter frame) {
         requestRepaint(area);
 }
 
+void StrokeLayer::renderCached(QPainter& painter, const QRect& area) {
+    if (size().isEmpty())
+        return;
+    m_cache.update(m_frame.strokes(), size(), devicePixelRatioF(), m_frame.nowUs());
+    const QImage& layer = m_cache.layer();
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    const qreal ratio = devicePixelRatioF();
+    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
+    painter.drawImage(QRectF(area), layer, source);
+    m_frame.paintLaserStrokes(painter);
+    painter.restore();
+}
+
 void StrokeLayer::requestRepaint(const QRegion& area) {
+    emit areaChanged(area);
     if (m_pacer)
         m_pacer->update(this, area);
     else

@@ -29,6 +29,15 @@ public:
     // Repaints go through the pacer from now on (at once without one).
     void setFramePacer(FramePacer* pacer);
 
+    // Draws the finished strokes and the laser trail lying in `area` (logical pixels) onto
+    // `painter`, whose coordinates must be the layer's own, from the cached layer image: a blit,
+    // no paint event. The stroke in progress is left out; it is drawn only on screen.
+    void renderCached(QPainter& painter, const QRect& area);
+
+signals:
+    // An area whose pixels are about to change (logical pixels), before the repaint happens.
+    void areaChanged(const QRegion& area);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -29,6 +29,7 @@ WhiteboardBackground::WhiteboardBackground(SettingsState& settings, const Displa
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_opacity = value.toDouble();
         update();
+        emit boardChanged();
     });
     connect(&m_settings, &SettingsState::changed, this, &WhiteboardBackground::chooseRects);
     chooseRects();
@@ -51,6 +52,7 @@ void WhiteboardBackground::setColor(QRgb color) {
         return;
     m_color = color;
     update();
+    emit boardChanged();
 }
 
 void WhiteboardBackground::setFadeTimeForTest(int ms) {
@@ -59,6 +61,7 @@ void WhiteboardBackground::setFadeTimeForTest(int ms) {
     m_fade.setCurrentTime(ms);
     m_opacity = m_fade.currentValue().toDouble();
     update();
+    emit boardChanged();
 }
 
 void WhiteboardBackground::chooseRects() {
@@ -125,17 +128,24 @@ void WhiteboardBackground::rebuild() {
     m_wholeWindow = wholeWindow;
     m_areas = areas;
     update();
+    emit boardChanged();
 }
 
 void WhiteboardBackground::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintBoard(painter);
+}
+
+void WhiteboardBackground::paintBoard(QPainter& painter) const {
     if (!(m_opacity > 0))
         return;
-    QPainter painter(this);
+    painter.save();
     painter.setOpacity(m_opacity);
     // The board hides the desktop, so it is always opaque whatever alpha the colour carries.
     const QColor color = QColor::fromRgb(m_color | 0xff000000u);
     if (m_wholeWindow) {
         painter.fillRect(rect(), color);
+        painter.restore();
         return;
     }
     // One path for all the rectangles, so that displays which overlap are not painted twice
@@ -145,6 +155,7 @@ void WhiteboardBackground::paintEvent(QPaintEvent*) {
     for (const QRectF& area : m_areas)
         board.addRect(area);
     painter.fillPath(board, color);
+    painter.restore();
 }
 
 } // namespace inkvale

@@ -39,10 +39,18 @@ public:
     // The last query's answer; none before the first.
     const std::optional<QList<BoardRect>>& queryResult() const { return m_result; }
 
+    // Paints the board onto `painter` in this widget's coordinates, as a paint event would; the
+    // toolbar shows it beneath itself this way.
+    void paintBoard(QPainter& painter) const;
+
     // Stops the fade's clock at `ms` after it began, so tests can look at any frame without waiting.
     void setFadeTimeForTest(int ms);
 
     static constexpr int fadeMs = 200;
+
+signals:
+    // What paintBoard draws changed.
+    void boardChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -148,14 +148,14 @@ DrawingTool rememberGroupTool(ToolGroup group, DrawingTool remembered, DrawingTo
 }
 
 std::optional<DrawingTool> nextGroupToolOnWheel(DrawingTool current, const QList<DrawingTool>& members,
-                                                int deltaY) {
+                                                int scrollDownDelta) {
     if (members.isEmpty())
         return std::nullopt;
     const qsizetype position = members.indexOf(current);
     if (position < 0)
         return members.first();
     // A purely sideways scroll has no vertical delta and steps back, as a turn away would.
-    const qsizetype step = deltaY > 0 ? 1 : -1;
+    const qsizetype step = scrollDownDelta > 0 ? 1 : -1;
     const qsizetype count = members.size();
     return members[((position + step) % count + count) % count];
 }

@@ -43,11 +43,12 @@ QList<DrawingTool> groupMembers(const QList<ToolConfig>& tools, ToolGroup group)
 DrawingTool rememberGroupTool(ToolGroup group, DrawingTool remembered, DrawingTool current,
                               const QList<DrawingTool>& members);
 
-// The tool a wheel step over a group selects: the next member towards the user (deltaY > 0),
-// else the previous one, wrapping both ways; the first member when the current tool is outside
-// the group. None for a group without members.
+// The tool a wheel step over a group selects: the next member when the wheel turns towards the
+// user (scrollDownDelta > 0, the way a page scrolls down), else the previous one, wrapping both
+// ways; the first member when the current tool is outside the group. None for a group without
+// members.
 std::optional<DrawingTool> nextGroupToolOnWheel(DrawingTool current, const QList<DrawingTool>& members,
-                                                int deltaY);
+                                                int scrollDownDelta);
 
 // " (Ctrl+Shift+Z)" for an action with a key combination, else nothing.
 QString getShortcutForTooltip(const QList<ShortcutConfig>& shortcuts, const QString& actionId);

@@ -34,6 +34,18 @@ struct ToolbarLook {
     QColor rowIconColor() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF424242); }
     QColor rowLabelColor() const { return QColor::fromRgb(dark ? 0xFFFAFAFA : 0xFF424242); }
 
+    // The toolbar's frame and dividers.
+    QColor frameBackground() const {
+        return dark ? withAlpha(0xFF2D2D2D, 0.95) : withAlpha(0xFFFFFFFF, 0.95);
+    }
+    // Accented while the toolbar is what the user works with: drawing, or the focused overlay.
+    QColor frameBorder(bool accented) const {
+        if (accented)
+            return accentAt(0.6);
+        return dark ? QColor::fromRgb(0xFF616161) : withAlpha(0xFF9E9E9E, 0.2);
+    }
+    QColor dividerColor() const { return dark ? withAlpha(0xFF616161, 0.5) : withAlpha(0xFF9E9E9E, 0.15); }
+
     friend bool operator==(const ToolbarLook&, const ToolbarLook&) = default;
 };
 

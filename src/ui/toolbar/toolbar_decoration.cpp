@@ -1,0 +1,148 @@
+#include "ui/toolbar/toolbar_decoration.h"
+
+#include "ui/toolbar/soft_blur.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace inkvale {
+
+namespace {
+// How a blur radius becomes a standard deviation, as design tools convert it.
+double sigmaOf(double blurRadius) {
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
+
+int marginOf(const QList<ToolbarShadow>& shadows) {
+    double margin = 0;
+    for (const ToolbarShadow& s : shadows)
+        margin = std::max(margin, s.spread + 3 * sigmaOf(s.blurRadius) +
+                                      std::max(std::abs(s.offset.x()), std::abs(s.offset.y())));
+    return static_cast<int>(std::ceil(margin));
+}
+} // namespace
+
+QColor locateGlowColor(QRgb currentColor) {
+    const QColor hsl = QColor::fromRgb(currentColor).toHsl();
+    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), 0.6, 1.0);
+}
+
+QList<ToolbarShadow> toolbarShadows(bool dark, bool locating, QRgb currentColor) {
+    if (locating) {
+        const QColor glow = locateGlowColor(currentColor);
+        QColor halo = glow;
+        halo.setAlphaF(0.6);
+        return {{glow, 20, 5, {}}, {halo, 100, 40, {}}};
+    }
+    QColor black(Qt::black);
+    black.setAlphaF(dark ? 0.3 : 0.12);
+    return {{black, 12, 1, {0, 2}}};
+}
+
+ToolbarDecoration::ToolbarDecoration(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    m_animation.setDuration(animationMs);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_fade = value.toDouble();
+        update();
+        emit shadowsChanged();
+    });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        m_previous = {};
+        placeSelf();
+    });
+}
+
+void ToolbarDecoration::setFrame(const QRect& frame, const QList<ToolbarShadow>& shadows) {
+    const qreal ratio = devicePixelRatioF();
+    const bool shadowsDiffer = shadows != m_shadows;
+    const bool sizeDiffers = frame.size() != m_current.frameSize || ratio != m_current.devicePixelRatio;
+    if (!shadowsDiffer && !sizeDiffers) {
+        if (frame != m_frame) {
+            m_frame = frame;
+            placeSelf();
+        }
+        return;
+    }
+    m_frame = frame;
+    if (shadowsDiffer && !m_current.image.isNull()) {
+        m_previous = m_current;
+        m_fade = 0;
+        m_animation.stop();
+        m_animation.start();
+    }
+    m_shadows = shadows;
+    m_current = Layer{shadows, frame.size(), ratio, marginOf(shadows), {}};
+    render(m_current);
+    // A fading layer follows the frame's size, so the old shadows do not stand apart from it.
+    if (!m_previous.image.isNull() && m_previous.frameSize != frame.size()) {
+        m_previous.frameSize = frame.size();
+        m_previous.devicePixelRatio = ratio;
+        render(m_previous);
+    }
+    placeSelf();
+    update();
+    emit shadowsChanged();
+}
+
+void ToolbarDecoration::render(Layer& layer) const {
+    const QSize full = layer.frameSize + QSize(2 * layer.margin, 2 * layer.margin);
+    layer.image = QImage();
+    if (layer.frameSize.isEmpty())
+        return;
+    layer.image = QImage(full * layer.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    layer.image.setDevicePixelRatio(layer.devicePixelRatio);
+    layer.image.fill(Qt::transparent);
+    QPainter painter(&layer.image);
+    for (const ToolbarShadow& s : layer.shadows) {
+        QImage one(layer.image.size(), QImage::Format_ARGB32_Premultiplied);
+        one.setDevicePixelRatio(layer.devicePixelRatio);
+        one.fill(Qt::transparent);
+        {
+            QPainter shape(&one);
+            shape.setRenderHint(QPainter::Antialiasing);
+            const QRectF box = QRectF(QPointF(layer.margin, layer.margin), QSizeF(layer.frameSize))
+                                   .translated(s.offset)
+                                   .adjusted(-s.spread, -s.spread, s.spread, s.spread);
+            QPainterPath path;
+            path.addRoundedRect(box, cornerRadius + s.spread, cornerRadius + s.spread);
+            shape.fillPath(path, s.color);
+        }
+        painter.drawImage(QPointF(0, 0), softBlurred(one, sigmaOf(s.blurRadius) * layer.devicePixelRatio));
+    }
+}
+
+void ToolbarDecoration::placeSelf() {
+    const int margin = std::max(m_current.margin, m_previous.image.isNull() ? 0 : m_previous.margin);
+    const QRect area = m_frame.adjusted(-margin, -margin, margin, margin);
+    if (geometry() != area)
+        setGeometry(area);
+}
+
+void ToolbarDecoration::paintShadows(QPainter& painter, QPointF frameOrigin) const {
+    painter.save();
+    const auto draw = [&](const Layer& layer, double opacity) {
+        if (layer.image.isNull() || opacity <= 0)
+            return;
+        painter.setOpacity(opacity);
+        painter.drawImage(frameOrigin - QPointF(layer.margin, layer.margin), layer.image);
+    };
+    if (!m_previous.image.isNull())
+        draw(m_previous, 1 - m_fade);
+    draw(m_current, m_previous.image.isNull() ? 1.0 : m_fade);
+    painter.restore();
+}
+
+void ToolbarDecoration::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintShadows(painter, QPointF(m_frame.topLeft() - pos()));
+}
+
+} // namespace inkvale
