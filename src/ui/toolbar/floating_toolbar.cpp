@@ -247,6 +247,9 @@ void FloatingToolbar::build() {
         QWidget* widget = makeItem(kind);
         m_itemWidgets << widget;
         m_toolsLayout->addWidget(widget, 0, Qt::AlignCenter);
+        // Children made after the toolbar was shown stay hidden, and count for no size, until
+        // shown.
+        widget->show();
     }
     m_toolsLayout->activate();
     m_backdropStale = true;

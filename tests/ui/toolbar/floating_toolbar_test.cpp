@@ -1,0 +1,242 @@
+#include "ui/toolbar/floating_toolbar.h"
+
+#include "support/state_fixture.h"
+#include "ui/toolbar/stand_in_controls.h"
+#include "ui/toolbar/toolbar_decoration.h"
+#include "ui/toolbar/toolbar_handle.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+namespace inkvale::test {
+namespace {
+
+using I = ToolbarItem;
+using T = DrawingTool;
+
+// A toolbar in a window of its own on the offscreen platform, with every report it makes kept.
+class FloatingToolbarTest : public StateFixture {
+protected:
+    FloatingToolbarTest() : settings(loadedSettings()) {
+        host.resize(1000, 800);
+        toolbar = new FloatingToolbar(*workspace, *settings,
+                                      FloatingToolbarInputs{
+                                          .onUndo = [this] { ++undos; },
+                                          .onHoverEnter = [this] { ++hoverEnters; },
+                                          .onHoverExit = [this] { ++hoverExits; },
+                                          .onToggleWhiteboard = [this] { ++whiteboardToggles; },
+                                          .onSizeChanged = [this](QSizeF size) { sizes.push_back(size); },
+                                      },
+                                      &host);
+        host.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !sizes.empty(); }, 1000));
+    }
+
+    // Waits for the size animation to settle and its final report.
+    void settle() {
+        QTest::qWaitFor([this] { return toolbar->size() == toolbar->targetSize(); }, 2000);
+        QTest::qWait(FloatingToolbar::resizeMs / 10);
+        QCoreApplication::processEvents();
+    }
+
+    StandInButton* button(I kind) const { return qobject_cast<StandInButton*>(toolbar->itemWidget(kind)); }
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+    std::unique_ptr<SettingsState> settings;
+    QWidget host;
+    FloatingToolbar* toolbar = nullptr;
+    std::vector<QSizeF> sizes;
+    int undos = 0;
+    int hoverEnters = 0;
+    int hoverExits = 0;
+    int whiteboardToggles = 0;
+};
+
+TEST_F(FloatingToolbarTest, StandsAtThePositionAndReportsItsWholeSizeOnce) {
+    EXPECT_EQ(toolbar->pos(), QPoint(20, 20));
+    EXPECT_EQ(toolbar->items(), toolbarItemSequence(settings->values().tools));
+    // Upright by default: 44 across plus the border, the handle first.
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes.back(), QSizeF(toolbar->size()));
+    EXPECT_EQ(toolbar->width(), 46);
+    EXPECT_EQ(toolbar->handle()->geometry(), QRect(1, 1, 44, 40));
+    EXPECT_GT(toolbar->height(), 500);
+
+    // A value the toolbar does not show changes nothing and reports nothing.
+    const int refreshes = toolbar->refreshCount();
+    drawStroke(T::freehand, {{300, 300}, {400, 400}});
+    workspace->setTool(T::cursor);
+    const int afterTools = toolbar->refreshCount();
+    drawStroke(T::cursor, {{300, 300}, {400, 400}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolbar->refreshCount(), afterTools);
+    EXPECT_EQ(afterTools, refreshes + 2) << "one refresh per tool change";
+    EXPECT_EQ(sizes.size(), 1u);
+}
+
+TEST_F(FloatingToolbarTest, CollapsesToItsHandleAndBack) {
+    const QSize expanded = toolbar->size();
+    EXPECT_EQ(toolbar->handle()->logoTurn(), 180);
+
+    click(toolbar->handle());
+    EXPECT_TRUE(workspace->chrome().isToolbarCollapsed());
+    EXPECT_EQ(toolbar->pos(), QPoint(20, 20)) << "anchored at its top-left";
+    settle();
+    // Upright: 44 + border across, the handle's 40 + border along.
+    EXPECT_EQ(toolbar->size(), QSize(46, 42));
+    EXPECT_EQ(sizes.back(), QSizeF(46, 42));
+    EXPECT_EQ(toolbar->handle()->logoTurn(), 0);
+    EXPECT_FALSE(toolbar->toolsArea()->isVisible());
+    EXPECT_FALSE(settings->values().toolbarPosition != QPointF(20, 20)) << "a tap stores nothing";
+
+    click(toolbar->handle());
+    settle();
+    EXPECT_EQ(toolbar->size(), expanded);
+    EXPECT_EQ(sizes.back(), QSizeF(expanded));
+    EXPECT_TRUE(toolbar->toolsArea()->isVisible());
+    EXPECT_EQ(toolbar->handle()->logoTurn(), 180);
+}
+
+TEST_F(FloatingToolbarTest, SwitchingOrientationLaysOutTheOtherAxisAndReportsIt) {
+    settings->setToolbarHorizontal(true);
+    settle();
+    EXPECT_EQ(toolbar->height(), 46);
+    EXPECT_GT(toolbar->width(), 500);
+    EXPECT_EQ(sizes.back(), QSizeF(toolbar->size()));
+    EXPECT_EQ(toolbar->handle()->geometry(), QRect(1, 1, 40, 44));
+
+    workspace->toggleToolbarCollapse();
+    settle();
+    EXPECT_EQ(toolbar->size(), QSize(42, 46));
+}
+
+TEST_F(FloatingToolbarTest, DraggingTheHandleMovesTheToolbarAndStoresOnlyWhereItEnds) {
+    QWidget* handle = toolbar->handle();
+    const QPoint grab(10, 10);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(handle, grab + QPoint(30, 5));
+    EXPECT_TRUE(workspace->chrome().isDraggingToolbar());
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(50, 25));
+    EXPECT_EQ(settings->values().toolbarPosition, QPointF(20, 20)) << "not stored on the way";
+    QTest::mouseMove(handle, grab + QPoint(100, 200) - QPoint(30, 5)); // the handle moved with it
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(100, 200) - QPoint(30, 5));
+
+    EXPECT_FALSE(workspace->chrome().isDraggingToolbar());
+    EXPECT_FALSE(workspace->chrome().isToolbarCollapsed()) << "a drag is no tap";
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(120, 220));
+    EXPECT_EQ(settings->values().toolbarPosition, QPointF(120, 220));
+    EXPECT_EQ(toolbar->pos(), QPoint(120, 220));
+}
+
+TEST_F(FloatingToolbarTest, BorderTakesTheAccentWhileTheToolbarIsInUse) {
+    const ToolbarLook light{.dark = false, .accent = settings->values().accentColor};
+    struct Case {
+        const char* what;
+        T tool;
+        bool focused;
+        bool accented;
+    };
+    const Case cases[] = {
+        {"cursor, focused", T::cursor, true, true},
+        {"cursor, not focused", T::cursor, false, false},
+        {"drawing, not focused", T::freehand, false, true},
+        {"eraser draws too", T::eraser, true, true},
+    };
+    for (const Case& c : cases) {
+        workspace->setTool(c.tool);
+        toolbar->setWindowFocused(c.focused);
+        EXPECT_EQ(toolbar->isBorderAccented(), c.accented) << c.what;
+        QTest::qWaitFor([&] { return toolbar->borderColor() == light.frameBorder(c.accented); }, 1000);
+        EXPECT_EQ(toolbar->borderColor(), light.frameBorder(c.accented)) << c.what;
+    }
+}
+
+TEST_F(FloatingToolbarTest, TheGlowFollowsTheColourWhileLocating) {
+    EXPECT_EQ(toolbar->decoration()->shadows(), toolbarShadows(false, false, 0));
+    auto glow = workspace->chrome().triggerLocateToolbar({300, 200});
+    EXPECT_EQ(toolbar->pos(), QPoint(300, 200));
+    workspace->setColor(0xFF1F4ED8);
+    ASSERT_EQ(toolbar->decoration()->shadows().size(), 2);
+    EXPECT_EQ(toolbar->decoration()->shadows()[0].color, locateGlowColor(0xFF1F4ED8));
+    EXPECT_NEAR(locateGlowColor(0xFF1F4ED8).lightnessF(), 0.6, 1e-6);
+    workspace->setColor(0xFF15803D);
+    EXPECT_EQ(toolbar->decoration()->shadows()[0].color, locateGlowColor(0xFF15803D));
+    EXPECT_NEAR(toolbar->decoration()->shadows()[1].color.alphaF(), 0.6, 1e-6);
+    // The shadows reach beyond the frame: the decoration stands below it and covers more.
+    EXPECT_TRUE(toolbar->decoration()->geometry().contains(toolbar->geometry()));
+    const auto siblings = host.children();
+    EXPECT_LT(siblings.indexOf(toolbar->decoration()), siblings.indexOf(toolbar));
+}
+
+TEST_F(FloatingToolbarTest, DrawGroupRemembersTheToolChosenElsewhere) {
+    workspace->setTool(T::highlighter); // as a hotkey would
+    workspace->setTool(T::cursor);
+    EXPECT_EQ(toolbar->lastDrawTool(), T::highlighter);
+    EXPECT_FALSE(button(I::drawGroup)->isHighlighted());
+    click(button(I::drawGroup));
+    EXPECT_EQ(workspace->pen().currentTool(), T::highlighter);
+    EXPECT_TRUE(button(I::drawGroup)->isHighlighted());
+    EXPECT_TRUE(button(I::cursor)->isHighlighted() == false);
+}
+
+TEST_F(FloatingToolbarTest, WheelOverAGroupStepsOnlyWhenTheOptionIsOn) {
+    const auto turn = [this](int angle) {
+        QWidget* shapes = button(I::shapesGroup);
+        const QPointF at = shapes->rect().center();
+        QWheelEvent event(at, shapes->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, {}, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(shapes, &event);
+    };
+    turn(-120);
+    EXPECT_EQ(workspace->pen().currentTool(), T::cursor) << "the option is off by default";
+
+    settings->setMouseWheelToolGroup(true);
+    turn(-120); // towards the user: outside the group, the first member
+    EXPECT_EQ(workspace->pen().currentTool(), T::line);
+    turn(120); // away: back from the first wraps to the last
+    EXPECT_EQ(workspace->pen().currentTool(), T::arrow);
+    turn(-120);
+    EXPECT_EQ(workspace->pen().currentTool(), T::line);
+    EXPECT_EQ(toolbar->lastShapeTool(), T::line);
+}
+
+TEST_F(FloatingToolbarTest, SettingsThatChangeNothingShownLeaveTheItemsStanding) {
+    const int builds = toolbar->buildCount();
+    QWidget* cursor = toolbar->itemWidget(I::cursor);
+    settings->setDefaultColor(0xFF123456);
+    settings->setCursorIndicatorEnabled(false);
+    EXPECT_EQ(toolbar->buildCount(), builds);
+    EXPECT_EQ(toolbar->itemWidget(I::cursor), cursor);
+
+    settings->setShortcut("tool_cursor", "Ctrl+Shift+C");
+    EXPECT_EQ(toolbar->buildCount(), builds + 1);
+    EXPECT_EQ(toolbar->itemWidget(I::cursor)->toolTip(), "Cursor (Ctrl+Shift+C)");
+    settings->setToolEnabled(T::eraser, false);
+    EXPECT_EQ(toolbar->itemWidget(I::eraser), nullptr);
+}
+
+TEST_F(FloatingToolbarTest, ReportsThePointerEnteringAndLeaving) {
+    QTest::mouseMove(&host, QPoint(600, 600));
+    QTest::mouseMove(toolbar, QPoint(20, 200));
+    QTest::mouseMove(toolbar->handle(), QPoint(10, 10)); // within the toolbar still
+    EXPECT_EQ(hoverEnters, 1);
+    EXPECT_EQ(hoverExits, 0);
+    EXPECT_TRUE(toolbar->handle()->isHovered());
+    QTest::mouseMove(&host, QPoint(600, 600));
+    EXPECT_EQ(hoverExits, 1);
+}
+
+TEST_F(FloatingToolbarTest, FixedButtonsCallTheirInputs) {
+    click(button(I::undo));
+    EXPECT_EQ(undos, 1);
+    click(button(I::whiteboard));
+    EXPECT_EQ(whiteboardToggles, 1);
+    click(button(I::laserPointer));
+    EXPECT_EQ(workspace->pen().currentTool(), T::laserPointer);
+    EXPECT_TRUE(button(I::laserPointer)->isHighlighted());
+    EXPECT_EQ(button(I::redo)->toolTip(), "Redo (Ctrl+Shift+Z)");
+}
+
+} // namespace
+} // namespace inkvale::test
