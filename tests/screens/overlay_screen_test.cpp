@@ -10,6 +10,8 @@
 #include "services/websocket_bridge_service.h"
 #include "support/state_fixture.h"
 #include "ui/drawing_canvas.h"
+#include "ui/toolbar/floating_toolbar.h"
+#include "ui/toolbar/toolbar_handle.h"
 #include "ui/whiteboard_background.h"
 
 #include <QCloseEvent>
@@ -111,6 +113,77 @@ TEST_F(OverlayScreenTest, AFocusTheDesktopRefusedAtStartIsNotBelieved) {
     emit window.focused(); // the user clicks the overlay
     EXPECT_TRUE(screen->controller().ui().isWindowFocused);
     EXPECT_FALSE(hotkeyFacility.registered.isEmpty());
+}
+
+// Counts the paint events of a widget and everything inside it, children made later included.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* root) { watch(root); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        else if (event->type() == QEvent::ChildAdded)
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                watch(child);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch(QWidget* widget) {
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+};
+
+TEST_F(OverlayScreenTest, HoveringAndRebuildingTheToolbarNeverRepaintsTheCanvas) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    FloatingToolbar* toolbar = screen->toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    // Something drawn right under the toolbar, so that a repaint below it would have work to do.
+    drawStroke(DrawingTool::freehand, {{10, 60}, {60, 300}, {30, 500}});
+    workspace->setTool(DrawingTool::cursor);
+    const auto pointAt = [&](QWidget* widget) { return widget->mapTo(&window, widget->rect().center()); };
+    QTest::mouseMove(&window, pointAt(toolbar->handle()));
+    QTest::qWait(100);
+
+    PaintCounter canvas(screen->canvas());
+    PaintCounter board(screen->whiteboard());
+    PaintCounter frame(toolbar);
+    const int blurs = toolbar->backdropRenderCount();
+    int hovered = 0;
+    for (QWidget* item : toolbar->itemWidgets()) {
+        if (item->width() < 10)
+            continue; // dividers and the spacer
+        QTest::mouseMove(&window, pointAt(item));
+        QTest::qWait(5);
+        ++hovered;
+    }
+    QTest::qWait(50);
+    EXPECT_GT(hovered, 15);
+    EXPECT_GT(frame.paints, 0) << "the buttons did repaint their hover highlight";
+    EXPECT_EQ(canvas.paints, 0) << "hovering";
+    EXPECT_EQ(board.paints, 0);
+
+    const int framePaintsBefore = frame.paints;
+    const int refreshes = toolbar->refreshCount();
+    workspace->setTool(DrawingTool::eraser);
+    QTest::qWait(20);
+    workspace->setColor(0xFF1F4ED8);
+    QTest::qWait(20);
+    workspace->setStrokeWidth(20);
+    QTest::qWait(20);
+    workspace->setTool(DrawingTool::highlighter);
+    QTest::qWait(400); // the border's fade included
+    EXPECT_GE(toolbar->refreshCount(), refreshes + 4);
+    EXPECT_GT(frame.paints, framePaintsBefore);
+    EXPECT_EQ(canvas.paints, 0) << "rebuilding";
+    EXPECT_EQ(board.paints, 0);
+    EXPECT_EQ(toolbar->backdropRenderCount(), blurs) << "nothing beneath changed: no blur again";
 }
 
 } // namespace
