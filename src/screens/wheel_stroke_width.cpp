@@ -1,13 +1,8 @@
 #include "screens/wheel_stroke_width.h"
 
-#include <array>
+#include "ui/toolbar/stroke_width_presets.h"
 
 namespace inkvale {
-
-namespace {
-constexpr std::array<double, 5> presets{4, 8, 12, 16, 24};
-constexpr double tolerance = 0.1;
-} // namespace
 
 bool wheelAdjustsStrokeWidth(DrawingTool tool) {
     switch (tool) {
@@ -27,16 +22,8 @@ bool wheelAdjustsStrokeWidth(DrawingTool tool) {
 }
 
 double wheelStrokeWidth(double current, bool towardsUser) {
-    if (towardsUser) {
-        for (auto it = presets.rbegin(); it != presets.rend(); ++it)
-            if (*it < current - tolerance)
-                return *it;
-        return current > presets.front() ? presets.front() : current;
-    }
-    for (double preset : presets)
-        if (preset > current + tolerance)
-            return preset;
-    return current < presets.back() ? presets.back() : current;
+    // The same five widths as the toolbar's selector, so the wheel agrees wherever it turns.
+    return steppedStrokeWidth(current, towardsUser);
 }
 
 } // namespace inkvale

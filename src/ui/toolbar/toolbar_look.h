@@ -46,6 +46,21 @@ struct ToolbarLook {
     }
     QColor dividerColor() const { return dark ? withAlpha(0xFF616161, 0.5) : withAlpha(0xFF9E9E9E, 0.15); }
 
+    // Colour selection: swatches, the selector and the colour-picker dialog.
+    static QColor greyAt(qreal alpha) { return withAlpha(0xFF9E9E9E, alpha); }
+    // Around pure white, where the usual faint grey would not show on a white panel.
+    static QColor whiteSwatchBorder() { return QColor::fromRgb(0xFFE0E0E0); }
+    // The dot that marks a control with a pop-up menu.
+    static QColor menuDot() { return QColor::fromRgb(0xFFF06292); }
+    QColor selectedSwatchBorder() const { return QColor::fromRgb(dark ? 0xFFFFFFFF : 0xFF424242); }
+    QColor dialogBackground() const { return QColor::fromRgb(dark ? 0xFF2C2C2C : 0xFFFFFFFF); }
+    QColor dialogTitle() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF424242); }
+    QColor dialogCancel() const { return QColor::fromRgb(dark ? 0xFFBDBDBD : 0xFF757575); }
+    QColor hexFieldBackground() const { return QColor::fromRgb(dark ? 0xFF424242 : 0xFFF5F5F5); }
+    QColor hexFieldBorder() const { return QColor::fromRgb(dark ? 0xFF757575 : 0xFFE0E0E0); }
+    QColor hexFieldPrefix() const { return QColor::fromRgb(dark ? 0xFFBDBDBD : 0xFF9E9E9E); }
+    QColor hexFieldText() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF424242); }
+
     friend bool operator==(const ToolbarLook&, const ToolbarLook&) = default;
 };
 
