@@ -4,9 +4,11 @@
 #include "models/settings_state.h"
 #include "ui/toolbar/soft_blur.h"
 #include "ui/toolbar/stand_in_controls.h"
+#include "ui/toolbar/tiny_color_button.h"
 #include "ui/toolbar/tool_groups.h"
 #include "ui/toolbar/toolbar_decoration.h"
 #include "ui/toolbar/toolbar_handle.h"
+#include "ui/toolbar/toolbar_icons.h"
 
 #include <QBoxLayout>
 #include <QEasingCurve>
@@ -38,63 +40,6 @@ private:
     QColor m_color;
     QRect m_line;
 };
-
-QString glyphOf(DrawingTool tool) {
-    switch (tool) {
-    case T::cursor:
-        return QStringLiteral("\u2196");
-    case T::freehand:
-        return QStringLiteral("\u270E");
-    case T::highlighter:
-        return QStringLiteral("H");
-    case T::text:
-        return QStringLiteral("T");
-    case T::line:
-        return QStringLiteral("/");
-    case T::rectangle:
-        return QStringLiteral("\u25AD");
-    case T::circle:
-        return QStringLiteral("\u25CB");
-    case T::ellipse:
-        return QStringLiteral("\u2B2D");
-    case T::arrow:
-        return QStringLiteral("\u2197");
-    case T::eraser:
-        return QStringLiteral("E");
-    case T::whiteboard:
-        return QStringLiteral("W");
-    case T::laserPointer:
-        return QStringLiteral("\u2728");
-    case T::undo:
-        return QStringLiteral("\u21B6");
-    case T::redo:
-        return QStringLiteral("\u21B7");
-    case T::clear:
-        return QStringLiteral("\u2715");
-    case T::screenshotFull:
-        return QStringLiteral("\u25A3");
-    case T::screenshotRegion:
-        return QStringLiteral("\u2B1A");
-    case T::blur:
-        return QStringLiteral("\u25D0");
-    case T::magnifier:
-        return QStringLiteral("\u2295");
-    default:
-        return QStringLiteral("?");
-    }
-}
-
-QString logoSvg(bool dark, QRgb accent) {
-    const QString foreground = dark ? QStringLiteral("#F9FAFB") : QStringLiteral("#1F2937");
-    const QString ring = QStringLiteral("#") + QString::number(accent, 16).toUpper().right(6);
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" width=\"24\" "
-                          "height=\"24\" fill=\"none\" stroke-width=\"1.6\" stroke-linecap=\"round\" "
-                          "stroke-linejoin=\"round\">"
-                          "<path d=\"M9 17h6l-1.5-6h-3z\" stroke=\"%1\"/>"
-                          "<path d=\"M10.5 11l1.5-4.5 1.5 4.5\" stroke=\"%1\"/>"
-                          "<circle cx=\"12\" cy=\"12\" r=\"11\" stroke=\"%2\"/></svg>")
-        .arg(foreground, ring);
-}
 
 QEasingCurve easeInOut() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -226,7 +171,7 @@ void FloatingToolbar::build() {
     ++m_buildCount;
     m_look = look;
     m_horizontal = values.isToolbarHorizontal;
-    m_handle->setLogoSvg(logoSvg(m_dark, values.accentColor));
+    m_handle->setLogoSvg(getToolbarIconSvg(m_dark, values.accentColor));
 
     m_menus.closeAllMenus();
     m_refreshers.clear();
@@ -304,8 +249,8 @@ QWidget* FloatingToolbar::makeItem(ToolbarItem kind) {
                             : kind == I::undo     ? Fixed{T::undo, "Undo", "undo", m_inputs.onUndo}
                             : kind == I::redo     ? Fixed{T::redo, "Redo", "redo", m_inputs.onRedo}
                                                   : Fixed{T::clear, "Clear", "clear", m_inputs.onClear};
-        auto* button = new StandInButton(StandInButton::Face::glyph, m_tools);
-        button->setGlyph(glyphOf(fixed.tool));
+        auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
+        button->setIcon(toolbarIconForTool(fixed.tool));
         button->setLook(m_look);
         button->setSuppressHover(m_suppressHover);
         button->setToolTip(tooltipFor(QString::fromLatin1(fixed.label), QString::fromLatin1(fixed.action)));
@@ -340,8 +285,8 @@ QWidget* FloatingToolbar::makeDivider() {
 }
 
 QWidget* FloatingToolbar::makeToolButton(DrawingTool tool, const QString& label) {
-    auto* button = new StandInButton(StandInButton::Face::glyph, m_tools);
-    button->setGlyph(glyphOf(tool));
+    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
+    button->setIcon(toolbarIconForTool(tool));
     button->setLook(m_look);
     button->setSuppressHover(m_suppressHover);
     button->setToolTip(tooltipFor(label, shortcutActionOf(tool)));
@@ -358,7 +303,7 @@ QWidget* FloatingToolbar::makeGroupButton(ToolbarItem kind) {
         const ToolConfig* entry = findToolConfig(m_settings.values().tools, members.first());
         return makeToolButton(members.first(), entry ? entry->name : drawingToolName(members.first()));
     }
-    auto* button = new StandInButton(StandInButton::Face::glyph, m_tools);
+    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
     button->setLook(m_look);
     button->setSuppressHover(m_suppressHover);
     button->setToolTip(draw ? QStringLiteral("Draw") : QStringLiteral("Shapes"));
@@ -366,7 +311,7 @@ QWidget* FloatingToolbar::makeGroupButton(ToolbarItem kind) {
     button->onPress = [this, last] { m_workspace.setTool(*last); };
     button->onWheel = [this, members](QWheelEvent* event) { handleToolGroupScroll(*event, members); };
     m_refreshers.push_back([this, button, group, last] {
-        button->setGlyph(glyphOf(*last));
+        button->setIcon(toolbarIconForTool(*last));
         button->setHighlighted(toolGroupOf(m_state.currentTool) == group);
     });
     return button;
@@ -375,17 +320,17 @@ QWidget* FloatingToolbar::makeGroupButton(ToolbarItem kind) {
 QWidget* FloatingToolbar::makeScreenshotGroup() {
     const QList<ToolConfig>& tools = m_settings.values().tools;
     const QList<T> members = groupMembers(tools, ToolGroup::screenshot);
-    auto* button = new StandInButton(StandInButton::Face::glyph, m_tools);
+    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
     button->setLook(m_look);
     button->setSuppressHover(m_suppressHover);
     if (members.size() == 1) {
         const T tool = members.first();
         const ToolConfig* entry = findToolConfig(tools, tool);
-        button->setGlyph(glyphOf(tool));
+        button->setIcon(toolbarIconForTool(tool));
         button->setToolTip(tooltipFor(entry ? entry->name : QString(), shortcutActionOf(tool)));
         button->onPress = tool == T::screenshotFull ? m_inputs.onScreenshot : m_inputs.onRegionScreenshot;
     } else {
-        button->setGlyph(glyphOf(T::screenshotFull));
+        button->setIcon(ToolbarIcon::screenshot);
         button->setToolTip(QStringLiteral("Screenshot"));
         button->onPress = m_inputs.onScreenshot;
     }
@@ -406,13 +351,11 @@ QWidget* FloatingToolbar::makeQuickColors() {
         row->setAlignment(Qt::AlignCenter);
         for (qsizetype j = i; j < std::min(i + 2, palette.size()); ++j) {
             const QRgb color = palette[j];
-            auto* swatch = new StandInButton(StandInButton::Face::swatch, area);
-            swatch->setColor(color);
-            swatch->setLook(m_look);
+            auto* swatch = new TinyColorButton(color, m_look, area);
             swatch->setObjectName(QStringLiteral("quickColor%1").arg(j));
-            swatch->onPress = [this, color] { m_workspace.setColor(color); };
+            swatch->setOnTap([this, color] { m_workspace.setColor(color); });
             m_refreshers.push_back(
-                [this, swatch, color] { swatch->setHighlighted(m_state.currentColor == color); });
+                [this, swatch, color] { swatch->setSelected(m_state.currentColor == color); });
             row->addWidget(swatch);
         }
         column->addLayout(row);
@@ -421,8 +364,8 @@ QWidget* FloatingToolbar::makeQuickColors() {
 }
 
 QWidget* FloatingToolbar::makeSettingsButton() {
-    auto* button = new StandInButton(StandInButton::Face::glyph, m_tools);
-    button->setGlyph(QStringLiteral("\u2699"));
+    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
+    button->setIcon(ToolbarIcon::gear);
     button->setLook(m_look);
     button->setSuppressHover(m_suppressHover);
     button->setToolTip(QStringLiteral("Settings"));

@@ -13,12 +13,12 @@ StandInButton::StandInButton(Face face, QWidget* parent) : QWidget(parent), m_fa
 }
 
 QSize StandInButton::sizeHint() const {
-    return m_face == Face::swatch ? QSize(18, 18) : QSize(40, 40);
+    return QSize(40, 40);
 }
 
-void StandInButton::setGlyph(const QString& glyph) {
-    if (glyph != m_glyph) {
-        m_glyph = glyph;
+void StandInButton::setIcon(ToolbarIcon icon) {
+    if (icon != m_icon) {
+        m_icon = icon;
         update();
     }
 }
@@ -62,26 +62,15 @@ void StandInButton::paintEvent(QPaintEvent*) {
     const QRectF inner = QRectF(rect()).adjusted(2, 2, -2, -2);
     QPainterPath box;
     box.addRoundedRect(inner, 8, 8);
-    if (m_face == Face::swatch) {
-        QPainterPath dot;
-        dot.addEllipse(inner);
-        painter.fillPath(dot, QColor::fromRgba(m_color));
-        if (m_highlighted || (m_hovered && !m_suppressHover))
-            painter.strokePath(dot, QPen(m_look.dark ? Qt::white : Qt::black, 1.5));
-        return;
-    }
     if (m_highlighted)
         painter.fillPath(box, m_look.selectedFill());
     else if (m_hovered && !m_suppressHover)
         painter.fillPath(box, m_look.hoverFill());
     const QColor ink = m_highlighted ? QColor::fromRgb(m_look.accent) : m_look.iconColor();
     switch (m_face) {
-    case Face::glyph: {
-        painter.setPen(ink);
-        QFont font = painter.font();
-        font.setPixelSize(16);
-        painter.setFont(font);
-        painter.drawText(inner, Qt::AlignCenter, m_glyph);
+    case Face::icon: {
+        const QPixmap glyph = toolbarIconPixmap(m_icon, ink, 20, devicePixelRatioF());
+        painter.drawPixmap(QPointF(inner.center().x() - 10, inner.center().y() - 10), glyph);
         break;
     }
     case Face::colorDot: {
@@ -97,8 +86,6 @@ void StandInButton::paintEvent(QPaintEvent*) {
         painter.fillPath(dot, QColor::fromRgba(m_color));
         break;
     }
-    case Face::swatch:
-        break;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/toolbar/toolbar_icons.h"
 #include "ui/toolbar/toolbar_look.h"
 
 #include <QRgb>
@@ -14,14 +15,14 @@ namespace inkvale {
 class StandInButton : public QWidget {
     Q_OBJECT
 public:
-    enum class Face { glyph, colorDot, widthDot, swatch };
+    enum class Face { icon, colorDot, widthDot };
 
     StandInButton(Face face, QWidget* parent = nullptr);
 
     std::function<void()> onPress;
     std::function<void(QWheelEvent*)> onWheel;
 
-    void setGlyph(const QString& glyph);
+    void setIcon(ToolbarIcon icon);
     void setColor(QRgb color);
     void setWidthValue(double width);
     void setHighlighted(bool on);
@@ -41,7 +42,7 @@ protected:
 
 private:
     Face m_face;
-    QString m_glyph;
+    ToolbarIcon m_icon = ToolbarIcon::cursor;
     QRgb m_color = 0xFF000000;
     double m_width = 4;
     bool m_highlighted = false;
