@@ -13,7 +13,7 @@ StandInButton::StandInButton(Face face, QWidget* parent) : QWidget(parent), m_fa
 }
 
 QSize StandInButton::sizeHint() const {
-    return QSize(40, 40);
+    return QSize(36, 34); // the compact button's box and margin
 }
 
 void StandInButton::setIcon(ToolbarIcon icon) {
