@@ -1,9 +1,6 @@
 #include "ui/toolbar/toolbar_decoration.h"
 
-#include "ui/toolbar/soft_blur.h"
-
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -11,16 +8,10 @@
 namespace inkvale {
 
 namespace {
-// How a blur radius becomes a standard deviation, as design tools convert it.
-double sigmaOf(double blurRadius) {
-    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
-}
-
-int marginOf(const QList<ToolbarShadow>& shadows) {
-    double margin = 0;
-    for (const ToolbarShadow& s : shadows)
-        margin = std::max(margin, s.spread + 3 * sigmaOf(s.blurRadius) +
-                                      std::max(std::abs(s.offset.x()), std::abs(s.offset.y())));
+int marginOf(const QList<BoxShadow>& shadows) {
+    qreal margin = 0;
+    for (const BoxShadow& s : shadows)
+        margin = std::max(margin, s.extent());
     return static_cast<int>(std::ceil(margin));
 }
 } // namespace
@@ -30,7 +21,7 @@ QColor locateGlowColor(QRgb currentColor) {
     return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), 0.6, 1.0);
 }
 
-QList<ToolbarShadow> toolbarShadows(bool dark, bool locating, QRgb currentColor) {
+QList<BoxShadow> toolbarShadows(bool dark, bool locating, QRgb currentColor) {
     if (locating) {
         const QColor glow = locateGlowColor(currentColor);
         QColor halo = glow;
@@ -60,7 +51,7 @@ ToolbarDecoration::ToolbarDecoration(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void ToolbarDecoration::setFrame(const QRect& frame, const QList<ToolbarShadow>& shadows) {
+void ToolbarDecoration::setFrame(const QRect& frame, const QList<BoxShadow>& shadows) {
     const qreal ratio = devicePixelRatioF();
     const bool shadowsDiffer = shadows != m_shadows;
     const bool sizeDiffers = frame.size() != m_current.frameSize || ratio != m_current.devicePixelRatio;
@@ -101,22 +92,9 @@ void ToolbarDecoration::render(Layer& layer) const {
     layer.image.setDevicePixelRatio(layer.devicePixelRatio);
     layer.image.fill(Qt::transparent);
     QPainter painter(&layer.image);
-    for (const ToolbarShadow& s : layer.shadows) {
-        QImage one(layer.image.size(), QImage::Format_ARGB32_Premultiplied);
-        one.setDevicePixelRatio(layer.devicePixelRatio);
-        one.fill(Qt::transparent);
-        {
-            QPainter shape(&one);
-            shape.setRenderHint(QPainter::Antialiasing);
-            const QRectF box = QRectF(QPointF(layer.margin, layer.margin), QSizeF(layer.frameSize))
-                                   .translated(s.offset)
-                                   .adjusted(-s.spread, -s.spread, s.spread, s.spread);
-            QPainterPath path;
-            path.addRoundedRect(box, cornerRadius + s.spread, cornerRadius + s.spread);
-            shape.fillPath(path, s.color);
-        }
-        painter.drawImage(QPointF(0, 0), softBlurred(one, sigmaOf(s.blurRadius) * layer.devicePixelRatio));
-    }
+    const QRectF shape(QPointF(layer.margin, layer.margin), QSizeF(layer.frameSize));
+    for (const BoxShadow& s : layer.shadows)
+        paintBoxShadow(painter, shape, cornerRadius, s);
 }
 
 void ToolbarDecoration::placeSelf() {

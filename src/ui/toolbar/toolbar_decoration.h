@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolbar/box_shadow.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -11,22 +13,11 @@
 
 namespace inkvale {
 
-// One shadow of the toolbar's rounded frame, measured as a design tool measures it: the blur
-// radius is about 1.7 standard deviations, the spread grows the shape before blurring.
-struct ToolbarShadow {
-    QColor color;
-    double blurRadius = 0;
-    double spread = 0;
-    QPointF offset;
-
-    friend bool operator==(const ToolbarShadow&, const ToolbarShadow&) = default;
-};
-
 // The glow that helps the user find the toolbar: the current colour at a fixed lightness, so a
 // dark or pale colour still shines.
 QColor locateGlowColor(QRgb currentColor);
 // The shadows under the frame: a soft drop shadow, or the two-layer glow while locating.
-QList<ToolbarShadow> toolbarShadows(bool dark, bool locating, QRgb currentColor);
+QList<BoxShadow> toolbarShadows(bool dark, bool locating, QRgb currentColor);
 
 // The shadows around the toolbar's frame, in a widget of their own just below it. The frame is
 // opaque so that nothing beneath it repaints when it does; what reaches beyond it lives here and
@@ -41,8 +32,8 @@ public:
     explicit ToolbarDecoration(QWidget* parent = nullptr);
 
     // The frame's geometry in the parent's coordinates and the shadows it casts.
-    void setFrame(const QRect& frame, const QList<ToolbarShadow>& shadows);
-    const QList<ToolbarShadow>& shadows() const { return m_shadows; }
+    void setFrame(const QRect& frame, const QList<BoxShadow>& shadows);
+    const QList<BoxShadow>& shadows() const { return m_shadows; }
     // Paints the shadows as they show now, for a frame whose top-left lies at `frameOrigin` in
     // the painter's coordinates: the frame draws the parts under its own corners this way.
     void paintShadows(QPainter& painter, QPointF frameOrigin) const;
@@ -56,7 +47,7 @@ protected:
 
 private:
     struct Layer {
-        QList<ToolbarShadow> shadows;
+        QList<BoxShadow> shadows;
         QSize frameSize;
         qreal devicePixelRatio = 1;
         int margin = 0;
@@ -66,7 +57,7 @@ private:
     void placeSelf();
 
     QRect m_frame;
-    QList<ToolbarShadow> m_shadows;
+    QList<BoxShadow> m_shadows;
     Layer m_current;
     Layer m_previous;  // fading out
     double m_fade = 1; // how far the current layer has faded in
