@@ -1,7 +1,7 @@
 #include "ui/toolbar/color_preset_grid.h"
 
+#include "ui/toolbar/box_shadow.h"
 #include "ui/toolbar/color_rules.h"
-#include "ui/toolbar/soft_shadow.h"
 #include "ui/toolbar/toolbar_icons.h"
 
 #include <QMouseEvent>
@@ -16,8 +16,10 @@ constexpr int checkSize = 14;
 // The grid is laid out for the panel's content width; this is its width when nobody says.
 constexpr qreal defaultWidth = 140;
 
-int rows() { return int((toolbarPresetColors().size() + ColorPresetGridLayout::columns - 1) /
-                        ColorPresetGridLayout::columns); }
+int rows() {
+    return int((toolbarPresetColors().size() + ColorPresetGridLayout::columns - 1) /
+               ColorPresetGridLayout::columns);
+}
 } // namespace
 
 QRectF ColorPresetGridLayout::itemRect(int index, qreal width) {
@@ -27,7 +29,9 @@ QRectF ColorPresetGridLayout::itemRect(int index, qreal width) {
     return QRectF(space + column * (itemSize + space), row * (itemSize + rowGap), itemSize, itemSize);
 }
 
-qreal ColorPresetGridLayout::height() { return rows() * itemSize + (rows() - 1) * rowGap; }
+qreal ColorPresetGridLayout::height() {
+    return rows() * itemSize + (rows() - 1) * rowGap;
+}
 
 std::optional<int> ColorPresetGridLayout::indexAt(QPointF p, qreal width) {
     const int count = int(toolbarPresetColors().size());
@@ -45,7 +49,9 @@ ColorPresetGrid::ColorPresetGrid(QRgb current, const ToolbarLook& look, std::fun
     setFixedHeight(int(ColorPresetGridLayout::height()));
 }
 
-QSize ColorPresetGrid::sizeHint() const { return QSize(int(defaultWidth), int(ColorPresetGridLayout::height())); }
+QSize ColorPresetGrid::sizeHint() const {
+    return QSize(int(defaultWidth), int(ColorPresetGridLayout::height()));
+}
 
 void ColorPresetGrid::setCurrentColor(QRgb current) {
     if (current == m_current)
@@ -86,7 +92,7 @@ void ColorPresetGrid::paintEvent(QPaintEvent*) {
         const QRectF box = ColorPresetGridLayout::itemRect(int(i), width());
         const qreal weight = selectedWeight(int(i));
         if (weight > 0)
-            paintSoftShadow(p, box, cornerRadius, m_look.accentAt(0.4 * weight), 6);
+            paintBoxShadow(p, box, cornerRadius, BoxShadow{m_look.accentAt(0.4 * weight), 6, 0, {}});
 
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(color));
@@ -100,12 +106,15 @@ void ColorPresetGrid::paintEvent(QPaintEvent*) {
             const qreal inset = borderWidth / 2;
             p.setPen(QPen(borderColor, borderWidth));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+            p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                              cornerRadius - inset);
         }
         if (weight > 0) {
-            const QPixmap check = toolbarIconPixmap(ToolbarIcon::check, checkMarkColor(color), checkSize, dpr);
+            const QPixmap check =
+                toolbarIconPixmap(ToolbarIcon::check, checkMarkColor(color), checkSize, dpr);
             p.setOpacity(weight);
-            p.drawPixmap(QPointF(box.center().x() - checkSize / 2.0, box.center().y() - checkSize / 2.0), check);
+            p.drawPixmap(QPointF(box.center().x() - checkSize / 2.0, box.center().y() - checkSize / 2.0),
+                         check);
             p.setOpacity(1);
         }
     }

@@ -34,7 +34,8 @@ QSize StrokeWidthPresetRow::sizeHint() const {
     QFont bold = labelFont();
     bold.setWeight(QFont::DemiBold); // room for the label when it is highlighted
     const QFontMetrics metrics(bold);
-    return QSize(2 * padding + dotArea + labelGap + metrics.horizontalAdvance(QString::fromUtf8(m_preset.label)),
+    return QSize(2 * padding + dotArea + labelGap +
+                     metrics.horizontalAdvance(QString::fromUtf8(m_preset.label)),
                  2 * padding + std::max(dotArea, metrics.height()));
 }
 

@@ -17,8 +17,8 @@ namespace inkvale {
 class StrokeWidthPresetRow : public QWidget {
     Q_OBJECT
 public:
-    StrokeWidthPresetRow(const StrokeWidthPreset& preset, const ToolbarLook& look, std::function<void()> onPicked,
-                         QWidget* parent = nullptr);
+    StrokeWidthPresetRow(const StrokeWidthPreset& preset, const ToolbarLook& look,
+                         std::function<void()> onPicked, QWidget* parent = nullptr);
 
     // The current width and colour: which row is highlighted and what the dot shows.
     void setCurrent(double width, QRgb color);
