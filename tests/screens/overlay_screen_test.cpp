@@ -15,6 +15,7 @@
 #include "ui/whiteboard_background.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,20 +116,28 @@ TEST_F(OverlayScreenTest, AFocusTheDesktopRefusedAtStartIsNotBelieved) {
     EXPECT_FALSE(hotkeyFacility.registered.isEmpty());
 }
 
-// Counts the paint events of a widget and everything inside it, children made later included.
+// Counts the paint events of a widget and everything inside it, children made later included,
+// and those among them that repaint part of `watched` (in the coordinates of root's parent).
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* root) { watch(root); }
+    PaintCounter(QWidget* root, QRect watched = {}) : m_root(root), m_watched(watched) { watch(root); }
     int paints = 0;
+    int paintsOfWatched = 0;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
             ++paints;
-        else if (event->type() == QEvent::ChildAdded)
+            auto* widget = static_cast<QWidget*>(object);
+            const QRegion area = static_cast<QPaintEvent*>(event)->region().translated(
+                widget->mapTo(m_root->parentWidget(), QPoint(0, 0)));
+            if (area.intersects(m_watched))
+                ++paintsOfWatched;
+        } else if (event->type() == QEvent::ChildAdded) {
             if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
                 watch(child);
-        return QObject::eventFilter(watched, event);
+        }
+        return QObject::eventFilter(object, event);
     }
 
 private:
@@ -137,6 +146,9 @@ private:
         for (QWidget* child : widget->findChildren<QWidget*>())
             child->installEventFilter(this);
     }
+
+    QWidget* m_root;
+    QRect m_watched;
 };
 
 TEST_F(OverlayScreenTest, HoveringAndRebuildingTheToolbarNeverRepaintsTheCanvas) {
@@ -151,8 +163,9 @@ TEST_F(OverlayScreenTest, HoveringAndRebuildingTheToolbarNeverRepaintsTheCanvas)
     QTest::mouseMove(&window, pointAt(toolbar->handle()));
     QTest::qWait(100);
 
-    PaintCounter canvas(screen->canvas());
-    PaintCounter board(screen->whiteboard());
+    // A menu that opens on hover may repaint the canvas beside the toolbar; under it, nothing may.
+    PaintCounter canvas(screen->canvas(), toolbar->geometry());
+    PaintCounter board(screen->whiteboard(), toolbar->geometry());
     PaintCounter frame(toolbar);
     const int blurs = toolbar->backdropRenderCount();
     int hovered = 0;
@@ -166,8 +179,18 @@ TEST_F(OverlayScreenTest, HoveringAndRebuildingTheToolbarNeverRepaintsTheCanvas)
     QTest::qWait(50);
     EXPECT_GT(hovered, 15);
     EXPECT_GT(frame.paints, 0) << "the buttons did repaint their hover highlight";
-    EXPECT_EQ(canvas.paints, 0) << "hovering";
-    EXPECT_EQ(board.paints, 0);
+    EXPECT_EQ(canvas.paintsOfWatched, 0) << "hovering";
+    EXPECT_EQ(board.paintsOfWatched, 0);
+    std::printf("hovering %d items: %d paint events of the canvas and its layers, %d of the board, "
+                "none under the toolbar (%d of the toolbar itself)\n",
+                hovered, canvas.paints, board.paints, frame.paints);
+    // The width panel that hovering opened stays until the pointer leaves the panel; the next
+    // button the pointer reaches closes it, as this does.
+    toolbar->menus().closeAllMenus();
+    QTest::mouseMove(&window, pointAt(toolbar->handle()));
+    QTest::qWait(100);
+    const int canvasPaintsBefore = canvas.paints;
+    const int boardPaintsBefore = board.paints;
 
     const int framePaintsBefore = frame.paints;
     const int refreshes = toolbar->refreshCount();
@@ -181,8 +204,8 @@ TEST_F(OverlayScreenTest, HoveringAndRebuildingTheToolbarNeverRepaintsTheCanvas)
     QTest::qWait(400); // the border's fade included
     EXPECT_GE(toolbar->refreshCount(), refreshes + 4);
     EXPECT_GT(frame.paints, framePaintsBefore);
-    EXPECT_EQ(canvas.paints, 0) << "rebuilding";
-    EXPECT_EQ(board.paints, 0);
+    EXPECT_EQ(canvas.paints, canvasPaintsBefore) << "rebuilding";
+    EXPECT_EQ(board.paints, boardPaintsBefore);
     EXPECT_EQ(toolbar->backdropRenderCount(), blurs) << "nothing beneath changed: no blur again";
 }
 

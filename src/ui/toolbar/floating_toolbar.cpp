@@ -2,8 +2,10 @@
 
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
+#include "ui/toolbar/color_selector_button.h"
 #include "ui/toolbar/soft_blur.h"
 #include "ui/toolbar/stand_in_controls.h"
+#include "ui/toolbar/stroke_width_button.h"
 #include "ui/toolbar/tiny_color_button.h"
 #include "ui/toolbar/tool_groups.h"
 #include "ui/toolbar/toolbar_decoration.h"
@@ -112,9 +114,8 @@ void FloatingToolbar::setSuppressHover(bool on) {
     if (on == m_suppressHover)
         return;
     m_suppressHover = on;
-    for (QWidget* w : std::as_const(m_itemWidgets))
-        if (auto* button = qobject_cast<StandInButton*>(w))
-            button->setSuppressHover(on);
+    for (const auto& suppress : m_suppressors)
+        suppress(on);
 }
 
 void FloatingToolbar::setWindowFocused(bool on) {
@@ -175,6 +176,7 @@ void FloatingToolbar::build() {
 
     m_menus.closeAllMenus();
     m_refreshers.clear();
+    m_suppressors.clear();
     for (QWidget* old : std::as_const(m_itemWidgets)) {
         // A press on one of these may have led here: it goes once its own call is done.
         old->hide();
@@ -249,10 +251,8 @@ QWidget* FloatingToolbar::makeItem(ToolbarItem kind) {
                             : kind == I::undo     ? Fixed{T::undo, "Undo", "undo", m_inputs.onUndo}
                             : kind == I::redo     ? Fixed{T::redo, "Redo", "redo", m_inputs.onRedo}
                                                   : Fixed{T::clear, "Clear", "clear", m_inputs.onClear};
-        auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
+        StandInButton* button = makeStandIn();
         button->setIcon(toolbarIconForTool(fixed.tool));
-        button->setLook(m_look);
-        button->setSuppressHover(m_suppressHover);
         button->setToolTip(tooltipFor(QString::fromLatin1(fixed.label), QString::fromLatin1(fixed.action)));
         button->onPress = fixed.press;
         if (kind == I::whiteboard)
@@ -260,24 +260,46 @@ QWidget* FloatingToolbar::makeItem(ToolbarItem kind) {
         return button;
     }
     case I::strokeWidth: {
-        auto* button = new StandInButton(StandInButton::Face::widthDot, m_tools);
-        button->setLook(m_look);
-        button->setToolTip(QStringLiteral("Stroke Width"));
+        auto* button = new StrokeWidthButton(
+            m_state.currentStrokeWidth, m_state.currentColor, m_look, &m_menus,
+            StrokeWidthButton::Callbacks{
+                .onChanged = [this](double width) { m_workspace.setStrokeWidth(width); },
+                .onMenuOpened = m_inputs.onMenuOpened,
+                .onMenuClosed = m_inputs.onMenuClosed,
+            },
+            m_tools);
+        button->setOrientation(m_horizontal ? Qt::Horizontal : Qt::Vertical);
+        button->setSuppressHover(m_suppressHover);
         m_refreshers.push_back([this, button] {
-            button->setWidthValue(m_state.currentStrokeWidth);
+            button->setWidth(m_state.currentStrokeWidth);
             button->setColor(m_state.currentColor);
         });
+        m_suppressors.push_back([button](bool on) { button->setSuppressHover(on); });
         return button;
     }
     case I::colorSelector: {
-        auto* button = new StandInButton(StandInButton::Face::colorDot, m_tools);
-        button->setLook(m_look);
-        button->setToolTip(QStringLiteral("Color"));
-        m_refreshers.push_back([this, button] { button->setColor(m_state.currentColor); });
+        auto* button =
+            new ColorSelectorButton(m_state.currentColor, m_look, &m_menus,
+                                    ColorSelectorButton::Callbacks{
+                                        .onChanged = [this](QRgb color) { m_workspace.setColor(color); },
+                                        .onMenuOpened = m_inputs.onMenuOpened,
+                                        .onMenuClosed = m_inputs.onMenuClosed,
+                                    },
+                                    m_tools);
+        button->setOrientation(m_horizontal ? Qt::Horizontal : Qt::Vertical);
+        m_refreshers.push_back([this, button] { button->setCurrentColor(m_state.currentColor); });
         return button;
     }
     }
     return new QWidget(m_tools);
+}
+
+StandInButton* FloatingToolbar::makeStandIn() {
+    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
+    button->setLook(m_look);
+    button->setSuppressHover(m_suppressHover);
+    m_suppressors.push_back([button](bool on) { button->setSuppressHover(on); });
+    return button;
 }
 
 QWidget* FloatingToolbar::makeDivider() {
@@ -285,10 +307,8 @@ QWidget* FloatingToolbar::makeDivider() {
 }
 
 QWidget* FloatingToolbar::makeToolButton(DrawingTool tool, const QString& label) {
-    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
+    StandInButton* button = makeStandIn();
     button->setIcon(toolbarIconForTool(tool));
-    button->setLook(m_look);
-    button->setSuppressHover(m_suppressHover);
     button->setToolTip(tooltipFor(label, shortcutActionOf(tool)));
     button->onPress = [this, tool] { m_workspace.setTool(tool); };
     m_refreshers.push_back([this, button, tool] { button->setHighlighted(m_state.currentTool == tool); });
@@ -303,9 +323,7 @@ QWidget* FloatingToolbar::makeGroupButton(ToolbarItem kind) {
         const ToolConfig* entry = findToolConfig(m_settings.values().tools, members.first());
         return makeToolButton(members.first(), entry ? entry->name : drawingToolName(members.first()));
     }
-    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
-    button->setLook(m_look);
-    button->setSuppressHover(m_suppressHover);
+    StandInButton* button = makeStandIn();
     button->setToolTip(draw ? QStringLiteral("Draw") : QStringLiteral("Shapes"));
     DrawingTool* last = draw ? &m_lastDrawTool : &m_lastShapeTool;
     button->onPress = [this, last] { m_workspace.setTool(*last); };
@@ -320,9 +338,7 @@ QWidget* FloatingToolbar::makeGroupButton(ToolbarItem kind) {
 QWidget* FloatingToolbar::makeScreenshotGroup() {
     const QList<ToolConfig>& tools = m_settings.values().tools;
     const QList<T> members = groupMembers(tools, ToolGroup::screenshot);
-    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
-    button->setLook(m_look);
-    button->setSuppressHover(m_suppressHover);
+    StandInButton* button = makeStandIn();
     if (members.size() == 1) {
         const T tool = members.first();
         const ToolConfig* entry = findToolConfig(tools, tool);
@@ -364,10 +380,8 @@ QWidget* FloatingToolbar::makeQuickColors() {
 }
 
 QWidget* FloatingToolbar::makeSettingsButton() {
-    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
+    StandInButton* button = makeStandIn();
     button->setIcon(ToolbarIcon::gear);
-    button->setLook(m_look);
-    button->setSuppressHover(m_suppressHover);
     button->setToolTip(QStringLiteral("Settings"));
     button->onPress = [this] {
         if (m_inputs.onOpenSettings)

@@ -26,6 +26,7 @@ namespace inkvale {
 
 class MultiWorkspaceState;
 class SettingsState;
+class StandInButton;
 class ToolbarHandle;
 
 // What the owner gives the toolbar; the toolbar never changes any of it.
@@ -132,6 +133,7 @@ private:
     void renderBackdrop();
 
     QWidget* makeItem(ToolbarItem kind);
+    StandInButton* makeStandIn();
     QWidget* makeDivider();
     QWidget* makeToolButton(DrawingTool tool, const QString& label);
     QWidget* makeGroupButton(ToolbarItem kind);
@@ -179,6 +181,7 @@ private:
     QList<ToolbarItem> m_items;
     QList<QWidget*> m_itemWidgets;
     std::vector<std::function<void()>> m_refreshers;
+    std::vector<std::function<void(bool)>> m_suppressors;
     DrawingTool m_lastDrawTool = DrawingTool::freehand;
     DrawingTool m_lastShapeTool = DrawingTool::line;
     std::optional<QPointF> m_dragGrabOffset;
