@@ -33,6 +33,14 @@ struct ToolbarLook {
     QColor rowHoverFill() const { return dark ? withAlpha(0xFF616161, 0.5) : withAlpha(0xFF9E9E9E, 0.1); }
     QColor rowIconColor() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF424242); }
     QColor rowLabelColor() const { return QColor::fromRgb(dark ? 0xFFFAFAFA : 0xFF424242); }
+    // The settings menu's rows draw their icons a little lighter in the light theme.
+    QColor settingsRowIconColor() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF757575); }
+    // A row whose action cannot be taken back (Quit).
+    static QColor destructive() { return QColor::fromRgb(0xFFEF5350); }
+    // The dot that marks a button with a sub-menu.
+    QColor subMenuDot(bool selected) const {
+        return selected ? QColor::fromRgb(accent) : QColor::fromRgb(0xFFF06292);
+    }
 
     // The toolbar's frame and dividers.
     QColor frameBackground() const {
