@@ -33,13 +33,19 @@ struct ToolbarLook {
     QColor rowHoverFill() const { return dark ? withAlpha(0xFF616161, 0.5) : withAlpha(0xFF9E9E9E, 0.1); }
     QColor rowIconColor() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF424242); }
     QColor rowLabelColor() const { return QColor::fromRgb(dark ? 0xFFFAFAFA : 0xFF424242); }
+    // The settings menu's rows draw their icons a little lighter in the light theme.
+    QColor settingsRowIconColor() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF757575); }
+    // A row whose action cannot be taken back (Quit).
+    static QColor destructive() { return QColor::fromRgb(0xFFEF5350); }
+    // The dot that marks a button with a sub-menu.
+    QColor subMenuDot(bool selected) const {
+        return selected ? QColor::fromRgb(accent) : QColor::fromRgb(0xFFF06292);
+    }
 
     // Colour selection: swatches, the selector and the colour-picker dialog.
     static QColor greyAt(qreal alpha) { return withAlpha(0xFF9E9E9E, alpha); }
     // Around pure white, where the usual faint grey would not show on a white panel.
     static QColor whiteSwatchBorder() { return QColor::fromRgb(0xFFE0E0E0); }
-    // The dot that marks a control with a pop-up menu.
-    static QColor menuDot() { return QColor::fromRgb(0xFFF06292); }
     QColor selectedSwatchBorder() const { return QColor::fromRgb(dark ? 0xFFFFFFFF : 0xFF424242); }
     QColor dialogBackground() const { return QColor::fromRgb(dark ? 0xFF2C2C2C : 0xFFFFFFFF); }
     QColor dialogTitle() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF424242); }
