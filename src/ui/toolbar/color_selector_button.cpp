@@ -6,6 +6,8 @@
 #include "ui/toolbar/color_preset_grid.h"
 #include "ui/toolbar/more_colors_bar.h"
 
+#include <QImage>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -119,12 +121,37 @@ QCoro::Task<> ColorSelectorButton::pickMoreColors() {
         callbacks.onMenuClosed();
 }
 
-void ColorSelectorButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void ColorSelectorButton::paintGlow(QPainter& painter) const {
+    // The glow cannot spill onto the neighbours, as a widget paints only itself, and cut off at
+    // the margin's edge it would show as a box; so it fades out across the margins instead.
+    const qreal dpr = devicePixelRatioF();
+    QImage layer(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
     QColor glow = QColor::fromRgba(m_current);
     glow.setAlphaF(glow.alphaF() * 0.5);
     paintBoxShadow(p, swatchBox, cornerRadius, BoxShadow{glow, 6, 0, {}});
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    auto fadeAcross = [&](QPointF from, QPointF to, qreal inner, qreal length) {
+        QLinearGradient fade(from, to);
+        fade.setColorAt(0, Qt::transparent);
+        fade.setColorAt(inner / length, Qt::black);
+        fade.setColorAt(1 - inner / length, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        p.fillRect(rect(), fade);
+    };
+    fadeAcross(QPointF(0, 0), QPointF(width(), 0), swatchBox.left(), width());
+    fadeAcross(QPointF(0, 0), QPointF(0, height()), swatchBox.top(), height());
+    p.end();
+    painter.drawImage(QPointF(0, 0), layer);
+}
+
+void ColorSelectorButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintGlow(p);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(m_current));
     p.drawRoundedRect(swatchBox, cornerRadius, cornerRadius);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace inkvale {
 
 class ColorPresetGrid;
@@ -67,6 +69,7 @@ protected:
 
 private:
     QWidget* buildPanel(std::function<void()> close);
+    void paintGlow(QPainter& painter) const;
     void pick(QRgb color);
     QCoro::Task<> pickMoreColors();
 

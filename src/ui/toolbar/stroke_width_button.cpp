@@ -149,7 +149,7 @@ void StrokeWidthButton::paintEvent(QPaintEvent*) {
     // The mark of a control with a pop-up, 4 pixels from the top and 5 from the right.
     const qreal r = menuDotDiameter / 2;
     p.setPen(Qt::NoPen);
-    p.setBrush(ToolbarLook::menuDot());
+    p.setBrush(m_look.subMenuDot(false));
     p.drawEllipse(QPointF(box.right() - 5 - r, box.top() + 4 + r), r, r);
 }
 

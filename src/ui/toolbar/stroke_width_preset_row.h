@@ -23,7 +23,7 @@ public:
     // The current width and colour: which row is highlighted and what the dot shows.
     void setCurrent(double width, QRgb color);
 
-    double width() const { return m_preset.width; }
+    double presetWidth() const { return m_preset.width; }
     bool isCurrent() const { return m_current; }
 
     QSize sizeHint() const override;

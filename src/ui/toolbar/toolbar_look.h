@@ -58,8 +58,6 @@ struct ToolbarLook {
     static QColor greyAt(qreal alpha) { return withAlpha(0xFF9E9E9E, alpha); }
     // Around pure white, where the usual faint grey would not show on a white panel.
     static QColor whiteSwatchBorder() { return QColor::fromRgb(0xFFE0E0E0); }
-    // The dot that marks a control with a pop-up menu.
-    static QColor menuDot() { return QColor::fromRgb(0xFFF06292); }
     QColor selectedSwatchBorder() const { return QColor::fromRgb(dark ? 0xFFFFFFFF : 0xFF424242); }
     QColor dialogBackground() const { return QColor::fromRgb(dark ? 0xFF2C2C2C : 0xFFFFFFFF); }
     QColor dialogTitle() const { return QColor::fromRgb(dark ? 0xFFEEEEEE : 0xFF424242); }
