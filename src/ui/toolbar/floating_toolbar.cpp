@@ -3,14 +3,17 @@
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "ui/toolbar/color_selector_button.h"
+#include "ui/toolbar/compact_tool_button.h"
+#include "ui/toolbar/settings_button.h"
 #include "ui/toolbar/soft_blur.h"
-#include "ui/toolbar/stand_in_controls.h"
 #include "ui/toolbar/stroke_width_button.h"
+#include "ui/toolbar/sub_menu_item.h"
 #include "ui/toolbar/tiny_color_button.h"
 #include "ui/toolbar/tool_groups.h"
 #include "ui/toolbar/toolbar_decoration.h"
 #include "ui/toolbar/toolbar_handle.h"
 #include "ui/toolbar/toolbar_icons.h"
+#include "ui/toolbar/whiteboard_color_item.h"
 
 #include <QBoxLayout>
 #include <QEasingCurve>
@@ -42,6 +45,27 @@ private:
     QColor m_color;
     QRect m_line;
 };
+
+// Hands the wheel events of a group button to the toolbar and keeps them from scrolling anything
+// else.
+class WheelFilter : public QObject {
+public:
+    WheelFilter(std::function<void(const QWheelEvent&)> onWheel, QObject* parent)
+        : QObject(parent), m_onWheel(std::move(onWheel)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel)
+            return QObject::eventFilter(watched, event);
+        m_onWheel(*static_cast<QWheelEvent*>(event));
+        return true;
+    }
+
+private:
+    std::function<void(const QWheelEvent&)> m_onWheel;
+};
+
+using Builder = PopupMenu::Builder;
 
 QEasingCurve easeInOut() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -237,28 +261,16 @@ QWidget* FloatingToolbar::makeItem(ToolbarItem kind) {
     case I::settings:
         return makeSettingsButton();
     case I::whiteboard:
+        return makeWhiteboardButton();
     case I::undo:
+        return makeCompact(ToolbarIcon::undo, tooltipFor(QStringLiteral("Undo"), QStringLiteral("undo")),
+                           m_inputs.onUndo);
     case I::redo:
-    case I::clear: {
-        struct Fixed {
-            T tool;
-            const char* label;
-            const char* action;
-            std::function<void()> press;
-        };
-        const Fixed fixed = kind == I::whiteboard ? Fixed{T::whiteboard, "Whiteboard", "toggle_whiteboard",
-                                                          m_inputs.onToggleWhiteboard}
-                            : kind == I::undo     ? Fixed{T::undo, "Undo", "undo", m_inputs.onUndo}
-                            : kind == I::redo     ? Fixed{T::redo, "Redo", "redo", m_inputs.onRedo}
-                                                  : Fixed{T::clear, "Clear", "clear", m_inputs.onClear};
-        StandInButton* button = makeStandIn();
-        button->setIcon(toolbarIconForTool(fixed.tool));
-        button->setToolTip(tooltipFor(QString::fromLatin1(fixed.label), QString::fromLatin1(fixed.action)));
-        button->onPress = fixed.press;
-        if (kind == I::whiteboard)
-            m_refreshers.push_back([this, button] { button->setHighlighted(m_state.isWhiteboardMode); });
-        return button;
-    }
+        return makeCompact(ToolbarIcon::redo, tooltipFor(QStringLiteral("Redo"), QStringLiteral("redo")),
+                           m_inputs.onRedo);
+    case I::clear:
+        return makeCompact(ToolbarIcon::clear, tooltipFor(QStringLiteral("Clear"), QStringLiteral("clear")),
+                           m_inputs.onClear);
     case I::strokeWidth: {
         auto* button = new StrokeWidthButton(
             m_state.currentStrokeWidth, m_state.currentColor, m_look, &m_menus,
@@ -294,10 +306,17 @@ QWidget* FloatingToolbar::makeItem(ToolbarItem kind) {
     return new QWidget(m_tools);
 }
 
-StandInButton* FloatingToolbar::makeStandIn() {
-    auto* button = new StandInButton(StandInButton::Face::icon, m_tools);
+CompactToolButton* FloatingToolbar::makeCompact(ToolbarIcon icon, const QString& tooltip,
+                                                std::function<void()> onPressed) {
+    auto* button = new CompactToolButton(m_tools);
     button->setLook(m_look);
+    button->setIcon(icon);
+    button->setToolTipText(tooltip);
+    button->setOnPressed(std::move(onPressed));
+    button->setCoordinator(&m_menus, std::nullopt);
+    button->setOrientation(m_horizontal ? Qt::Horizontal : Qt::Vertical);
     button->setSuppressHover(m_suppressHover);
+    button->setFocusWindow(m_inputs.focusWindow);
     m_suppressors.push_back([button](bool on) { button->setSuppressHover(on); });
     return button;
 }
@@ -307,30 +326,61 @@ QWidget* FloatingToolbar::makeDivider() {
 }
 
 QWidget* FloatingToolbar::makeToolButton(DrawingTool tool, const QString& label) {
-    StandInButton* button = makeStandIn();
-    button->setIcon(toolbarIconForTool(tool));
-    button->setToolTip(tooltipFor(label, shortcutActionOf(tool)));
-    button->onPress = [this, tool] { m_workspace.setTool(tool); };
-    m_refreshers.push_back([this, button, tool] { button->setHighlighted(m_state.currentTool == tool); });
+    CompactToolButton* button =
+        makeCompact(toolbarIconForTool(tool), tooltipFor(label, shortcutActionOf(tool)),
+                    [this, tool] { m_workspace.setTool(tool); });
+    m_refreshers.push_back([this, button, tool] { button->setSelected(m_state.currentTool == tool); });
     return button;
 }
 
 QWidget* FloatingToolbar::makeGroupButton(ToolbarItem kind) {
     const bool draw = kind == ToolbarItem::drawGroup;
     const ToolGroup group = draw ? ToolGroup::draw : ToolGroup::shapes;
-    const QList<T> members = groupMembers(m_settings.values().tools, group);
+    const QList<ToolConfig>& tools = m_settings.values().tools;
+    const QList<T> members = groupMembers(tools, group);
     if (members.size() == 1) {
-        const ToolConfig* entry = findToolConfig(m_settings.values().tools, members.first());
+        const ToolConfig* entry = findToolConfig(tools, members.first());
         return makeToolButton(members.first(), entry ? entry->name : drawingToolName(members.first()));
     }
-    StandInButton* button = makeStandIn();
-    button->setToolTip(draw ? QStringLiteral("Draw") : QStringLiteral("Shapes"));
     DrawingTool* last = draw ? &m_lastDrawTool : &m_lastShapeTool;
-    button->onPress = [this, last] { m_workspace.setTool(*last); };
-    button->onWheel = [this, members](QWheelEvent* event) { handleToolGroupScroll(*event, members); };
+    CompactToolButton* button =
+        makeCompact(toolbarIconForTool(*last), draw ? QStringLiteral("Draw") : QStringLiteral("Shapes"),
+                    [this, last] { m_workspace.setTool(*last); });
+    QList<std::pair<T, QString>> rows;
+    for (T member : members) {
+        const ToolConfig* entry = findToolConfig(tools, member);
+        rows.append({member, entry ? entry->name : drawingToolName(member)});
+    }
+    button->setSubMenu(true, [this, rows, last](std::function<void()> close) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (const auto& [tool, name] : rows) {
+            auto* row = new SubMenuItem(
+                toolbarIconForTool(tool), name, m_state.currentTool == tool,
+                [this, tool, last, close] {
+                    *last = tool;
+                    m_workspace.setTool(tool);
+                    close();
+                },
+                m_look, content);
+            row->setFocusWindow(m_inputs.focusWindow);
+            column->addWidget(row);
+        }
+        return content;
+    });
+    button->setMenuCallbacks(m_inputs.onMenuOpened, m_inputs.onMenuClosed);
+    button->setCoordinator(&m_menus, draw ? QStringLiteral("draw") : QStringLiteral("shapes"));
+    // The wheel steps through the group; other pointer signals pass on.
+    auto* wheel = new WheelFilter(
+        [this, members](const QWheelEvent& event) { handleToolGroupScroll(event, members); }, button);
+    button->installEventFilter(wheel);
     m_refreshers.push_back([this, button, group, last] {
         button->setIcon(toolbarIconForTool(*last));
-        button->setHighlighted(toolGroupOf(m_state.currentTool) == group);
+        button->setSelected(toolGroupOf(m_state.currentTool) == group);
+        if (button->menu().isOpen())
+            button->rebuildMenu();
     });
     return button;
 }
@@ -338,18 +388,76 @@ QWidget* FloatingToolbar::makeGroupButton(ToolbarItem kind) {
 QWidget* FloatingToolbar::makeScreenshotGroup() {
     const QList<ToolConfig>& tools = m_settings.values().tools;
     const QList<T> members = groupMembers(tools, ToolGroup::screenshot);
-    StandInButton* button = makeStandIn();
+    const auto shoot = [this](T tool) {
+        return tool == T::screenshotFull ? m_inputs.onScreenshot : m_inputs.onRegionScreenshot;
+    };
     if (members.size() == 1) {
         const T tool = members.first();
         const ToolConfig* entry = findToolConfig(tools, tool);
-        button->setIcon(toolbarIconForTool(tool));
-        button->setToolTip(tooltipFor(entry ? entry->name : QString(), shortcutActionOf(tool)));
-        button->onPress = tool == T::screenshotFull ? m_inputs.onScreenshot : m_inputs.onRegionScreenshot;
-    } else {
-        button->setIcon(ToolbarIcon::screenshot);
-        button->setToolTip(QStringLiteral("Screenshot"));
-        button->onPress = m_inputs.onScreenshot;
+        return makeCompact(toolbarIconForTool(tool),
+                           tooltipFor(entry ? entry->name : QString(), shortcutActionOf(tool)), shoot(tool));
     }
+    CompactToolButton* button =
+        makeCompact(ToolbarIcon::screenshot, QStringLiteral("Screenshot"), m_inputs.onScreenshot);
+    QList<std::pair<T, QString>> rows;
+    for (T member : members) {
+        const ToolConfig* entry = findToolConfig(tools, member);
+        rows.append({member, entry ? entry->name : drawingToolName(member)});
+    }
+    button->setSubMenu(true, [this, rows, shoot](std::function<void()> close) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (const auto& [tool, name] : rows) {
+            auto* row = new SubMenuItem(
+                toolbarIconForTool(tool), name, false,
+                [action = shoot(tool), close] {
+                    // The capture is asked for first; the menu goes afterwards.
+                    if (action)
+                        action();
+                    close();
+                },
+                m_look, content);
+            row->setFocusWindow(m_inputs.focusWindow);
+            column->addWidget(row);
+        }
+        return content;
+    });
+    button->setMenuCallbacks(m_inputs.onMenuOpened, m_inputs.onMenuClosed);
+    button->setCoordinator(&m_menus, QStringLiteral("screenshot"));
+    return button;
+}
+
+QWidget* FloatingToolbar::makeWhiteboardButton() {
+    CompactToolButton* button =
+        makeCompact(ToolbarIcon::whiteboard,
+                    tooltipFor(QStringLiteral("Whiteboard"), QStringLiteral("toggle_whiteboard")),
+                    m_inputs.onToggleWhiteboard);
+    // Its colour menu takes part in the coordination but is not counted as an open menu.
+    button->setCoordinator(&m_menus, QStringLiteral("whiteboard_color"));
+    const auto builder = [this](std::function<void()> close) {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(4, 4, 4, 4);
+        row->setSpacing(0);
+        const QRgb chosen = m_settings.values().whiteboardColor;
+        for (QRgb color : whiteboardColorChoices())
+            row->addWidget(new WhiteboardColorItem(
+                color, color == chosen, m_look,
+                [this, color, close] {
+                    m_settings.setWhiteboardColor(color);
+                    close();
+                },
+                content));
+        return content;
+    };
+    m_refreshers.push_back([this, button, builder] {
+        button->setSelected(m_state.isWhiteboardMode);
+        // The board's colours are offered only while the board shows.
+        if (m_state.isWhiteboardMode != button->hasSubMenu())
+            button->setSubMenu(m_state.isWhiteboardMode, m_state.isWhiteboardMode ? builder : Builder{});
+    });
     return button;
 }
 
@@ -380,14 +488,15 @@ QWidget* FloatingToolbar::makeQuickColors() {
 }
 
 QWidget* FloatingToolbar::makeSettingsButton() {
-    StandInButton* button = makeStandIn();
-    button->setIcon(ToolbarIcon::gear);
-    button->setToolTip(QStringLiteral("Settings"));
-    button->onPress = [this] {
-        if (m_inputs.onOpenSettings)
-            m_inputs.onOpenSettings(0);
-    };
-    return button;
+    return new SettingsButton(
+        SettingsButtonActions{
+            .onOpenSettings = m_inputs.onOpenSettings,
+            .onHide = m_inputs.onHide,
+            .onQuit = m_inputs.onQuit,
+            .onMenuOpened = m_inputs.onMenuOpened,
+            .onMenuClosed = m_inputs.onMenuClosed,
+        },
+        &m_menus, m_look, m_horizontal ? Qt::Horizontal : Qt::Vertical, m_tools);
 }
 
 // --- showing the drawing's values ---

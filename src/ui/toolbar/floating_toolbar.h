@@ -4,6 +4,7 @@
 #include "models/settings.h"
 #include "ui/toolbar/menu_coordinator.h"
 #include "ui/toolbar/toolbar_decoration.h"
+#include "ui/toolbar/toolbar_icons.h"
 #include "ui/toolbar/toolbar_items.h"
 #include "ui/toolbar/toolbar_look.h"
 #include "ui/toolbar/toolbar_ui_state.h"
@@ -26,7 +27,7 @@ namespace inkvale {
 
 class MultiWorkspaceState;
 class SettingsState;
-class StandInButton;
+class CompactToolButton;
 class ToolbarHandle;
 
 // What the owner gives the toolbar; the toolbar never changes any of it.
@@ -133,11 +134,12 @@ private:
     void renderBackdrop();
 
     QWidget* makeItem(ToolbarItem kind);
-    StandInButton* makeStandIn();
+    CompactToolButton* makeCompact(ToolbarIcon icon, const QString& tooltip, std::function<void()> onPressed);
     QWidget* makeDivider();
     QWidget* makeToolButton(DrawingTool tool, const QString& label);
     QWidget* makeGroupButton(ToolbarItem kind);
     QWidget* makeScreenshotGroup();
+    QWidget* makeWhiteboardButton();
     QWidget* makeQuickColors();
     QWidget* makeSettingsButton();
     QString tooltipFor(const QString& label, const QString& action) const;

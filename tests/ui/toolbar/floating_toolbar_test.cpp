@@ -1,7 +1,7 @@
 #include "ui/toolbar/floating_toolbar.h"
 
 #include "support/state_fixture.h"
-#include "ui/toolbar/stand_in_controls.h"
+#include "ui/toolbar/compact_tool_button.h"
 #include "ui/toolbar/toolbar_decoration.h"
 #include "ui/toolbar/toolbar_handle.h"
 
@@ -40,7 +40,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    StandInButton* button(I kind) const { return qobject_cast<StandInButton*>(toolbar->itemWidget(kind)); }
+    CompactToolButton* button(I kind) const { return qobject_cast<CompactToolButton*>(toolbar->itemWidget(kind)); }
     void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
     std::unique_ptr<SettingsState> settings;
@@ -173,11 +173,11 @@ TEST_F(FloatingToolbarTest, DrawGroupRemembersTheToolChosenElsewhere) {
     workspace->setTool(T::highlighter); // as a hotkey would
     workspace->setTool(T::cursor);
     EXPECT_EQ(toolbar->lastDrawTool(), T::highlighter);
-    EXPECT_FALSE(button(I::drawGroup)->isHighlighted());
+    EXPECT_FALSE(button(I::drawGroup)->isSelected());
     click(button(I::drawGroup));
     EXPECT_EQ(workspace->pen().currentTool(), T::highlighter);
-    EXPECT_TRUE(button(I::drawGroup)->isHighlighted());
-    EXPECT_TRUE(button(I::cursor)->isHighlighted() == false);
+    EXPECT_TRUE(button(I::drawGroup)->isSelected());
+    EXPECT_TRUE(button(I::cursor)->isSelected() == false);
 }
 
 TEST_F(FloatingToolbarTest, WheelOverAGroupStepsOnlyWhenTheOptionIsOn) {
@@ -211,7 +211,7 @@ TEST_F(FloatingToolbarTest, SettingsThatChangeNothingShownLeaveTheItemsStanding)
 
     settings->setShortcut("tool_cursor", "Ctrl+Shift+C");
     EXPECT_EQ(toolbar->buildCount(), builds + 1);
-    EXPECT_EQ(toolbar->itemWidget(I::cursor)->toolTip(), "Cursor (Ctrl+Shift+C)");
+    EXPECT_EQ(button(I::cursor)->toolTipText(), "Cursor (Ctrl+Shift+C)");
     settings->setToolEnabled(T::eraser, false);
     EXPECT_EQ(toolbar->itemWidget(I::eraser), nullptr);
 }
@@ -234,8 +234,8 @@ TEST_F(FloatingToolbarTest, FixedButtonsCallTheirInputs) {
     EXPECT_EQ(whiteboardToggles, 1);
     click(button(I::laserPointer));
     EXPECT_EQ(workspace->pen().currentTool(), T::laserPointer);
-    EXPECT_TRUE(button(I::laserPointer)->isHighlighted());
-    EXPECT_EQ(button(I::redo)->toolTip(), "Redo (Ctrl+Shift+Z)");
+    EXPECT_TRUE(button(I::laserPointer)->isSelected());
+    EXPECT_EQ(button(I::redo)->toolTipText(), "Redo (Ctrl+Shift+Z)");
 }
 
 } // namespace
