@@ -33,7 +33,7 @@ struct Fixture {
         f.close();
         state = std::make_unique<DrawingState>(std::move(env));
         QCoro::waitFor(state->loadContent());
-        fileBytes = QFile(state->contentFilePath()).size();
+        fileBytes = QFile(state->document().contentFilePath()).size();
     }
 };
 
@@ -50,7 +50,7 @@ void BM_LoadContent(benchmark::State& st) {
     Fixture fx;
     for (auto _ : st)
         QCoro::waitFor(fx.state->loadContent());
-    if (fx.state->strokes().size() != strokeCount)
+    if (fx.state->document().strokes().size() != strokeCount)
         st.SkipWithError("the drawing did not load");
     st.SetBytesProcessed(st.iterations() * fx.fileBytes);
     st.counters["MB"] = double(fx.fileBytes) / 1e6;

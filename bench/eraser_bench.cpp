@@ -38,8 +38,8 @@ void BM_EraseMiss(benchmark::State& st) {
     QTemporaryDir dir;
     const auto state = stateWith(bench::makeFreehandStrokes(int(st.range(0)), 100), dir);
     for (auto _ : st)
-        state->eraseAt(miss);
-    if (state->strokes().size() != st.range(0))
+        state->document().eraseAt(miss);
+    if (state->document().strokes().size() != st.range(0))
         st.SkipWithError("the eraser removed a stroke");
     st.counters["strokes"] = double(st.range(0));
 }

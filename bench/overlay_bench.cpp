@@ -34,7 +34,7 @@ struct PollFixture {
 void BM_CursorPollIdle(benchmark::State& state) {
     PollFixture f;
     for (auto _ : state)
-        f.controller->checkWindowsCursorPosition();
+        f.controller->pollPointerOverPanels();
     if (!f.window.ignoreCalls.isEmpty())
         state.SkipWithError("an idle poll must not touch the window");
 }
@@ -45,7 +45,7 @@ void BM_CursorPollWhileDrawing(benchmark::State& state) {
     PollFixture f;
     f.workspace->setTool(DrawingTool::freehand);
     for (auto _ : state)
-        f.controller->checkWindowsCursorPosition();
+        f.controller->pollPointerOverPanels();
 }
 BENCHMARK(BM_CursorPollWhileDrawing);
 

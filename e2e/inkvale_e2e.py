@@ -195,6 +195,7 @@ class Inkvale:
         self.process = None
         self.window = None
         self.shown_at = None
+        self.env_changes = {}  # name: value, or None to leave the variable out
 
     @property
     def data_dir(self):
@@ -208,6 +209,11 @@ class Inkvale:
         env.update(HOME=str(self.home), XDG_DATA_HOME=str(self.home / ".local" / "share"),
                    XDG_CONFIG_HOME=str(self.home / ".config"), XDG_CACHE_HOME=str(self.home / ".cache"),
                    XDG_STATE_HOME=str(self.home / ".local" / "state"), XDG_RUNTIME_DIR=str(runtime))
+        for name, value in self.env_changes.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         return env
 
     def write_preferences(self, values):

@@ -28,6 +28,22 @@ class SingleInstanceTest(DesktopTestCase):
                          "the second start opened a window")
 
 
+class WaylandSessionTest(DesktopTestCase):
+
+    def test_in_a_wayland_session_it_runs_through_xwayland_and_says_so_in_its_log_file(self):
+        program = self.new_inkvale()
+        # What a Wayland session's log-in autostart gives it: no back end named, the session's type.
+        program.env_changes = {"XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None}
+        program.start()  # its window is found on the X server
+        line = ("Wayland session: Inkvale runs through XWayland; global shortcuts act only while an X11 window "
+                "has the focus")
+        log_file = program.data_dir / "inkvale.log"
+        self.assertTrue(wait_until(lambda: log_file.exists() and line in log_file.read_text(), 5),
+                        f"not in {log_file}")
+        self.assertEqual(log_file.read_text().count(line), 1)
+        self.assertNotIn("Could not find the Qt platform plugin", program.log())
+
+
 class ExitSavesTheDrawingTest(DesktopTestCase):
     """Draw a stroke, end the program one way or another, start it again."""
 

@@ -7,8 +7,8 @@ import unittest
 
 from PIL import ImageDraw
 
-from inkvale_e2e import (AWAY_FROM_TOOLBAR, BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, foreign_pixels,
-                         keep_picture, wait_for_picture)
+from inkvale_e2e import (AWAY_FROM_TOOLBAR, BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, choose_tool,
+                         foreign_pixels, keep_picture, wait_for_picture)
 
 
 class OverlayWindowTest(DesktopTestCase):
@@ -74,6 +74,24 @@ class OverlayWindowTest(DesktopTestCase):
             self.assertEqual(beside.process.wait(3), 0)
         except subprocess.TimeoutExpired:
             self.fail("a click away from the toolbar did not reach the window beneath")
+
+    def test_the_toolbar_reached_while_drawing_is_found_once_the_cursor_tool_is_back(self):
+        # While drawing the pointer is not watched; the poll must not trust where it last saw it.
+        on_toolbar = self.xmessage("on the toolbar", at=(20, 200))
+        inkvale = self.new_inkvale().start()
+        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
+        inkvale.wait_until_unprimed()
+        self.desktop.move_pointer_by_hand(1000, 600)
+        time.sleep(0.3)
+        x, y = on_toolbar.button_center()
+        self.desktop.move_pointer_by_hand(x, y)
+        time.sleep(0.3)
+
+        self.assertEqual(choose_tool("cursor"), {"type": "pong"})
+        time.sleep(0.3)  # a few polls, well within the 2 s after which the poll asks anyway
+        self.desktop.xdotool("click", "1")
+        time.sleep(0.5)
+        self.assertIsNone(on_toolbar.process.poll(), "a click on the toolbar's area went through the overlay")
 
     def test_the_pen_chosen_over_the_bridge_draws_a_stroke_on_screen(self):
         inkvale = self.new_inkvale().start()

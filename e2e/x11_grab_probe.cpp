@@ -9,7 +9,7 @@
 //
 // Only the state without Caps Lock and Num Lock is grabbed: that is the one a conflicting grab
 // is tested against.
-#include "models/key_combo.h"
+#include "base/key_combo.h"
 #include "platform/x11/x11_key_map.h"
 
 #include <xcb/xcb.h>

@@ -41,10 +41,11 @@ MultiWorkspaceState& InkvaleApp::workspace() {
             // Read at the moment of the picture, so the lens shows what is drawn now.
             const MultiWorkspaceState& ws = *m_workspace;
             const QSizeF total = m_window ? QSizeF(m_window->size()) : QSizeF(desktop.size());
-            return compositeAnnotationsOnDesktop(desktop,
-                                                 AnnotationSnapshot{ws.areDrawingsVisible(), ws.strokes(),
-                                                                    ws.textElements(), ws.blurRegions()},
-                                                 total);
+            return compositeAnnotationsOnDesktop(
+                desktop,
+                AnnotationSnapshot{ws.chrome().areDrawingsVisible(), ws.document().strokes(),
+                                   ws.document().textElements(), ws.document().blurRegions()},
+                total);
         };
         m_workspace = std::make_unique<MultiWorkspaceState>(std::move(env));
     }

@@ -5,9 +5,11 @@
 #include "inkvale_app.h"
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
+#include "platform/app_files.h"
 #include "platform/json_preferences_store.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_display_facility.h"
+#include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_window_control.h"
 #include "platform/unavailable_global_hotkeys.h"
 #include "platform/x11/x11_global_hotkeys.h"
@@ -29,6 +31,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 namespace inkvale {
 namespace {
@@ -36,6 +39,7 @@ namespace {
 // Everything start-up makes, kept until the event loop ends and destroyed in reverse order
 // (the preferences file writes what is still pending as it goes).
 struct Program {
+    QString platformNote; // written once the log file is open
     std::unique_ptr<LogFile> logFile;
     std::unique_ptr<TerminationSignals> termination;
     std::unique_ptr<QtDisplayFacility> displayFacility;
@@ -61,9 +65,11 @@ std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
 }
 
 QCoro::Task<> startUp(Program& p) {
-    // The log-in entry is only named here; the settings decide whether it exists.
-    auto loginEntry = std::make_shared<XdgAutostartEntry>(QStringLiteral("Inkvale"),
-                                                          QCoreApplication::applicationFilePath());
+    // The log-in entry is only named here; the settings decide whether it exists. Its icon is the
+    // installed theme icon, or the build tree's file when run from there.
+    auto loginEntry = std::make_shared<XdgAutostartEntry>(
+        QStringLiteral("Inkvale"), QCoreApplication::applicationFilePath(),
+        findAppFiles(QCoreApplication::applicationDirPath()).iconName);
 
     if (!co_await SingleInstanceService::acquireLock()) {
         co_await SingleInstanceService::requestExistingInstanceFocus();
@@ -72,6 +78,8 @@ QCoro::Task<> startUp(Program& p) {
     }
     p.logFile = std::make_unique<LogFile>(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                           QStringLiteral("/inkvale.log"));
+    if (!p.platformNote.isEmpty())
+        logLine(p.platformNote);
 
     p.window = std::make_unique<OverlayWindow>();
     QPointer<OverlayWindow> window = p.window.get();
@@ -144,6 +152,7 @@ QCoro::Task<> startUp(Program& p) {
     WindowControl* control = p.windowControl.get();
     p.app->run(*p.window, *p.windowControl, *p.hotkeys, *p.displays,
                ShutdownSteps{
+                   .beginQuitting = [] { TrayService::instance().setQuitting(); },
                    .hideWindow = [control] { control->hide(); },
                    .shouldSaveContent = [settings] { return settings->values().rememberContentAfterExit; },
                    .saveContent = [app = p.app.get()] { return app->workspace().saveContent(); },
@@ -163,20 +172,35 @@ QCoro::Task<> startUp(Program& p) {
 } // namespace inkvale
 
 int main(int argc, char** argv) {
-    // The command line is not ours to read: Qt sees only the program name.
+    // The command line is not ours to read: Qt sees only the program name, and the back end
+    // chosen here.
     Q_UNUSED(argc);
     QElapsedTimer sinceLaunch; // start-up is timed from here to the overlay's first frame
     sinceLaunch.start();
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    const inkvale::QtPlatformChoice platform = inkvale::chooseQtPlatform({
+        .sessionType = qgetenv("XDG_SESSION_TYPE"),
+        .requestedPlatform = qgetenv("QT_QPA_PLATFORM"),
+        .x11Display = qgetenv("DISPLAY"),
+    });
+    // Handed to Qt as its -platform option rather than through QT_QPA_PLATFORM: the environment
+    // passes on to the programs we start (a browser, a file manager), which must keep their own
+    // Wayland back end.
+    QByteArray platformOption("-platform");
+    QByteArray platformName = platform.platform;
+    std::vector<char*> qtArgv{argv[0]};
+    if (!platformName.isEmpty())
+        qtArgv.insert(qtArgv.end(), {platformOption.data(), platformName.data()});
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArgv.size()) - 1;
+    QApplication application(qtArgc, qtArgv.data());
     QCoreApplication::setApplicationName(QStringLiteral("Inkvale"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Inkvale"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("inkvale"));
+    QGuiApplication::setDesktopFileName(inkvale::applicationId()); // the installed desktop entry
     // The tray keeps the program alive while the overlay is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
     inkvale::Program program;
+    program.platformNote = platform.note;
     program.sinceStart = sinceLaunch;
     program.termination = std::make_unique<inkvale::TerminationSignals>();
     // Logout and kill take the close request's path, so the drawing is saved; before the overlay

@@ -5,6 +5,7 @@
 #include "base/atomic_file.h"
 #include "base/log.h"
 #include "models/content_file.h"
+#include "models/settings.h"
 #include "render/annotation_compositor.h"
 
 #include <QBuffer>
@@ -84,7 +85,14 @@ int render(const RenderOptions& options) {
                     QStringLiteral("not enough memory for %1x%2").arg(size.width()).arg(size.height()));
             return 1;
         }
-        desktop.fill(Qt::transparent);
+        // A drawing made on the whiteboard was seen on the board, never on the desktop: it is
+        // drawn on it, opaque as the overlay paints it, over the whole picture (the file does
+        // not say which displays the board covered).
+        if (content.whiteboardMode == QJsonValue(true))
+            desktop.fill(
+                QColor::fromRgb(options.whiteboardColor.value_or(defaultWhiteboardColor) | 0xFF000000u));
+        else
+            desktop.fill(Qt::transparent);
     }
     // A background is a capture in device pixels; its own pixel size is the logical size unless
     // --size says the displays were scaled.

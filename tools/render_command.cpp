@@ -28,6 +28,14 @@ std::optional<QSize> parseRenderSize(const QString& text) {
     return QSize(width, height);
 }
 
+std::optional<QRgb> parseRenderColor(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^#([0-9A-Fa-f]{6})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return 0xFF000000u | m.captured(1).toUInt(nullptr, 16);
+}
+
 RenderArguments parseRenderArguments(const QStringList& arguments) {
     for (const QString& arg : arguments) {
         if (arg == QStringLiteral("--"))
@@ -38,7 +46,7 @@ RenderArguments parseRenderArguments(const QStringList& arguments) {
             return out;
         }
     }
-    std::optional<QString> content, output, background, sizeText;
+    std::optional<QString> content, output, background, sizeText, whiteboardText;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -53,6 +61,8 @@ RenderArguments parseRenderArguments(const QStringList& arguments) {
             slot = &background;
         else if (!optionsEnded && arg == QStringLiteral("--size"))
             slot = &sizeText;
+        else if (!optionsEnded && arg == QStringLiteral("--whiteboard-color"))
+            slot = &whiteboardText;
         else if (!optionsEnded && arg.size() > 1 && arg.startsWith(QLatin1Char('-')))
             return usageError(QStringLiteral("unknown option %1").arg(arg));
 
@@ -87,12 +97,19 @@ RenderArguments parseRenderArguments(const QStringList& arguments) {
                                   .arg(maxRenderSide)
                                   .arg(*sizeText));
     }
+    if (whiteboardText) {
+        out.options.whiteboardColor = parseRenderColor(*whiteboardText);
+        if (!out.options.whiteboardColor)
+            return usageError(
+                QStringLiteral("--whiteboard-color must be #RRGGBB, not %1").arg(*whiteboardText));
+    }
     return out;
 }
 
 QString renderUsageLine() {
     return QStringLiteral(
-        "Usage: inkvale-render CONTENT.json -o OUT.png [--background DESKTOP.png] [--size WIDTHxHEIGHT]");
+        "Usage: inkvale-render CONTENT.json -o OUT.png [--background DESKTOP.png] [--size WIDTHxHEIGHT] "
+        "[--whiteboard-color #RRGGBB]");
 }
 
 QString renderHelpText() {
@@ -107,6 +124,11 @@ Draws a saved drawing (privacy regions, strokes, texts) into a PNG picture.
   --size WIDTHxHEIGHT     the desktop's size in logical pixels (default: the
                           background's size in pixels, or 1920x1080 without one);
                           each side from 1 to %1
+  --whiteboard-color #RRGGBB
+                          the board under a drawing saved in whiteboard mode
+                          (default #FAFAFA, the overlay's); without --background
+                          such a drawing is drawn on the board, other drawings on
+                          transparency
   --help                  this text
 
 Exit status: 0 done, 1 the drawing, background or picture could not be read or

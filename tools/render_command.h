@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRgb>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,9 @@ struct RenderOptions {
     QString outputPath;
     std::optional<QString> backgroundPath;
     std::optional<QSize> size;
+    // The board a drawing saved in whiteboard mode is drawn on when there is no background;
+    // none: the overlay's default board.
+    std::optional<QRgb> whiteboardColor;
 };
 
 struct RenderArguments {
@@ -35,6 +39,9 @@ RenderArguments parseRenderArguments(const QStringList& arguments);
 
 // "WIDTHxHEIGHT" in decimal digits, each side from 1 to maxRenderSide; none otherwise.
 std::optional<QSize> parseRenderSize(const QString& text);
+
+// "#RRGGBB" in hexadecimal digits, as an opaque colour; none otherwise.
+std::optional<QRgb> parseRenderColor(const QString& text);
 
 // The one-line synopsis, and the longer text that --help prints.
 QString renderUsageLine();

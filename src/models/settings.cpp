@@ -122,8 +122,8 @@ const QList<QRgb>& accentColorChoices() {
 }
 
 DrawingDefaults Settings::drawingDefaults() const {
-    return {defaultColor,      toolbarPosition, privacyEffect,    blurClearOnMinimize,
-            blurAllowUndoRedo, blurAllowEraser, blurAllowClearAll};
+    return {defaultColor, toolbarPosition, privacyEffect,
+            RegionRules{blurClearOnMinimize, blurAllowUndoRedo, blurAllowEraser, blurAllowClearAll}};
 }
 
 } // namespace inkvale

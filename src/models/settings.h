@@ -54,6 +54,9 @@ QList<ShortcutConfig> defaultShortcutTable();
 // The accents the appearance tab offers, in order.
 const QList<QRgb>& accentColorChoices();
 
+// The board behind the drawings in whiteboard mode, until the user picks another.
+inline constexpr QRgb defaultWhiteboardColor = 0xFFFAFAFA;
+
 // Every user preference, with the value a fresh start has.
 struct Settings {
     QList<ToolConfig> tools = defaultToolTable();
@@ -90,7 +93,7 @@ struct Settings {
     QPointF toolbarPosition{20.0, 20.0};
     // Exactly "all", or display indices as decimal text in the order they were picked.
     QStringList whiteboardMonitorIds{QStringLiteral("all")};
-    QRgb whiteboardColor = 0xFFFAFAFA;
+    QRgb whiteboardColor = defaultWhiteboardColor;
     // Never stored: -1 until the settings window first opens.
     int activeSettingsTab = -1;
     // Never stored: bumped to make the whiteboard ask for the displays again.

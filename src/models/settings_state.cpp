@@ -178,6 +178,9 @@ void SettingsState::resetFactoryDefaults() {
 }
 
 template <typename T> void SettingsState::update(T Settings::*field, const T& value) {
+    // Nothing to store or announce: every announcement makes the listeners look again.
+    if (m_values.*field == value)
+        return;
     m_values.*field = value;
     saveSettings();
     emit changed();

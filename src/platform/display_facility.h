@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace inkvale {
@@ -31,6 +33,9 @@ public:
     virtual QList<Display> allDisplays() const = 0;
     // Throws PlatformError when there is no display at all.
     virtual Display primaryDisplay() const = 0;
+    // Runs handler after a display was plugged in, unplugged, moved or resized; a later call
+    // replaces the handler. Watching changes nothing about the displays, hence const.
+    virtual void onDisplaysChanged(std::function<void()> handler) const = 0;
 };
 
 } // namespace inkvale

@@ -21,6 +21,10 @@ public:
 
     // Logical pixels of the virtual desktop.
     virtual QPoint cursorPosition() const = 0;
+    // Whether cursorPosition() is going to be asked for regularly (the cursor poll runs). A
+    // facility that watches the pointer to answer cheaply keeps that watch only meanwhile: it
+    // wakes the program on every pointer motion on the desktop.
+    virtual void setCursorWatched(bool watched) = 0;
     virtual QPoint windowPosition() const = 0;
     virtual QSize windowSize() const = 0;
     // Areas that panels and docks reserve around the overlay (left, top, right, bottom).
@@ -30,6 +34,9 @@ public:
     virtual void hide() = 0;
     // Raises the window and asks for keyboard focus.
     virtual void focus() = 0;
+    // Whether the window has the keyboard focus now, as the desktop has it. Asking for the focus
+    // does not mean getting it: a desktop that prevents focus stealing may refuse.
+    virtual bool isActive() const = 0;
     // Moves and sizes the window (logical pixels of the virtual desktop); it stays that size.
     virtual void setBounds(const QRect& bounds) = 0;
     // Keeps the window above every other window.

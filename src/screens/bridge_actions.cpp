@@ -28,8 +28,8 @@ BridgeCallbacks makeBridgeActions(MultiWorkspaceState& workspace, std::function<
         if (mounted())
             ws->setColor(static_cast<QRgb>(static_cast<quint32>(color))); // the low 32 bits, as ARGB
     };
-    callbacks.onUndo = guarded([ws] { ws->undo(); });
-    callbacks.onRedo = guarded([ws] { ws->redo(); });
+    callbacks.onUndo = guarded([ws] { ws->document().undo(); });
+    callbacks.onRedo = guarded([ws] { ws->document().redo(); });
     callbacks.onClear = guarded([ws] { ws->clearAll(); });
     callbacks.onOpenSettings = guarded([openSettingsTab] { openSettingsTab(generalSettingsTab); });
     return callbacks;

@@ -6,6 +6,8 @@
 #include "screens/click_through_rule.h"
 #include "screens/overlay_geometry.h"
 
+#include <utility>
+
 namespace inkvale {
 
 ClickThroughController::ClickThroughController(MultiWorkspaceState& workspace, SettingsState& settings,
@@ -20,7 +22,7 @@ ClickThroughController::ClickThroughController(MultiWorkspaceState& workspace, S
         m_penPrimeDeadline.reset();
         updateClickThrough();
     });
-    connect(&m_hoverPollTimer, &QTimer::timeout, this, &ClickThroughController::checkWindowsCursorPosition);
+    connect(&m_cursorPollTimer, &QTimer::timeout, this, &ClickThroughController::pollPointerOverPanels);
 }
 
 void ClickThroughController::updateClickThrough() {
@@ -30,8 +32,8 @@ void ClickThroughController::updateClickThrough() {
     if (m_penPrimeDeadline && now >= *m_penPrimeDeadline)
         m_penPrimeDeadline.reset();
     const ClickThroughInputs in{
-        .isDrawingMode = m_workspace.isDrawingMode(),
-        .currentTool = m_workspace.currentTool(),
+        .isDrawingMode = m_workspace.pen().isDrawingMode(),
+        .currentTool = m_workspace.pen().currentTool(),
         .isHoldToInteractActive = m_ui.isHoldToInteractActive,
         .isPrimed = m_penPrimeDeadline.has_value(),
         .openPopupCount = m_ui.openPopupCount,
@@ -52,27 +54,35 @@ void ClickThroughController::primePenInputCapture() {
     updateClickThrough();
 }
 
-void ClickThroughController::startWindowsHoverPolling() {
-    m_hoverPollTimer.start(m_timing.pollMs);
+void ClickThroughController::startCursorPoll() {
+    m_cursorPollTimer.start(m_timing.pollMs);
 }
 
 bool ClickThroughController::pollMayRun() const {
-    const bool cursorLike = !m_workspace.isDrawingMode() || m_workspace.currentTool() == DrawingTool::cursor;
+    const bool cursorLike =
+        !m_workspace.pen().isDrawingMode() || m_workspace.pen().currentTool() == DrawingTool::cursor;
     return m_mounted && cursorLike && m_ui.openPopupCount < 1 && !m_ui.isCapturingScreenshot &&
            !m_ui.isSelectingRegion && !m_ui.isRegionDragActive;
 }
 
-void ClickThroughController::checkWindowsCursorPosition() {
+void ClickThroughController::pollPointerOverPanels() {
     // Twenty times a second for the whole session: only plain field reads until the pointer
     // is actually needed.
-    if (!pollMayRun())
+    const bool mayRun = pollMayRun();
+    // The window watches the pointer only while this poll may ask for it: the watch wakes the
+    // program on every motion of the mouse, drawing included.
+    if (mayRun != m_cursorWatched) {
+        m_cursorWatched = mayRun;
+        m_window.setCursorWatched(mayRun);
+    }
+    if (!mayRun)
         return;
     const QPoint pointer = m_window.cursorPosition() - m_window.windowPosition();
     const auto& state = m_workspace.drawingState();
     const PanelLayout layout{
-        .toolbarPosition = state.toolbarPosition(),
+        .toolbarPosition = state.chrome().toolbarPosition(),
         .toolbarHorizontal = m_settings.values().isToolbarHorizontal,
-        .toolbarCollapsed = state.isToolbarCollapsed(),
+        .toolbarCollapsed = state.chrome().isToolbarCollapsed(),
         .toolbarSize = m_ui.toolbarSize,
         .settingsWindowPosition =
             m_ui.isSettingsOpen ? m_ui.settingsWindowPosition : std::optional<QPointF>(),
@@ -90,14 +100,14 @@ void ClickThroughController::setPointerOverUi(bool over) {
 
 void ClickThroughController::onToolbarHoverEnter() {
     if (!m_mounted || m_ui.isSelectingRegion || m_ui.isRegionDragActive ||
-        m_workspace.currentTool() == DrawingTool::cursor)
+        m_workspace.pen().currentTool() == DrawingTool::cursor)
         return; // with the cursor tool the poll decides
     setPointerOverUi(true);
 }
 
 void ClickThroughController::onToolbarHoverExit() {
     if (!m_mounted || m_ui.isSelectingRegion || m_ui.isRegionDragActive ||
-        m_workspace.currentTool() == DrawingTool::cursor)
+        m_workspace.pen().currentTool() == DrawingTool::cursor)
         return;
     setPointerOverUi(false);
 }
@@ -126,7 +136,7 @@ void ClickThroughController::onWindowBlur() {
     // A combination released while another window had the focus never reaches us.
     if (m_ui.isHoldToInteractActive) {
         m_ui.isHoldToInteractActive = false;
-        m_workspace.setModifierClickThroughActive(false);
+        m_workspace.chrome().setModifierClickThroughActive(false);
         updateClickThrough();
     }
 }
@@ -135,10 +145,28 @@ void ClickThroughController::onWindowRestore() {
     primePenInputCapture();
 }
 
+void ClickThroughController::onWindowSetUp() {
+    if (!m_mounted)
+        return;
+    // The focus was asked for during set-up; a desktop that refused it (focus-stealing
+    // prevention, a start at log-in) sends no event at all, and believing we had it would let
+    // shortcuts such as a bare "m" grab keys from the program that does have it.
+    const bool focused = m_window.isActive();
+    if (focused != m_ui.isWindowFocused) {
+        m_ui.isWindowFocused = focused;
+        if (m_hooks.rebuild)
+            m_hooks.rebuild();
+        syncHotkeyScope();
+    }
+    updateClickThrough();
+}
+
 void ClickThroughController::dispose() {
     m_mounted = false;
-    m_hoverPollTimer.stop();
+    m_cursorPollTimer.stop();
     m_penPrimeTimer.stop();
+    if (std::exchange(m_cursorWatched, false))
+        m_window.setCursorWatched(false);
 }
 
 void ClickThroughController::syncHotkeyScope() {

@@ -39,18 +39,23 @@ public:
 
     void updateClickThrough();
     void primePenInputCapture();
-    void startWindowsHoverPolling();
-    void checkWindowsCursorPosition();
+    // While the window lets the pointer through, X sends it no motion at all: every 50 ms the
+    // poll compares the pointer with the panels' rectangles and takes the pointer over a panel.
+    void startCursorPoll();
+    void pollPointerOverPanels();
     void onToolbarHoverEnter();
     void onToolbarHoverExit();
     void onWindowFocus();
     void onWindowBlur();
     void onWindowRestore();
+    // The window's set-up has ended: from now on the overlay's own rule decides, and the focus
+    // is what the window really has.
+    void onWindowSetUp();
     // Cancels both timers; nothing runs afterwards.
     void dispose();
 
     std::optional<qint64> penPrimeDeadline() const { return m_penPrimeDeadline; }
-    bool isPolling() const { return m_hoverPollTimer.isActive(); }
+    bool isPolling() const { return m_cursorPollTimer.isActive(); }
 
 private:
     bool pollMayRun() const;
@@ -66,8 +71,9 @@ private:
     ClickThroughTiming m_timing;
     std::optional<qint64> m_penPrimeDeadline; // microseconds since the epoch
     QTimer m_penPrimeTimer;
-    QTimer m_hoverPollTimer;
+    QTimer m_cursorPollTimer;
     bool m_mounted = true;
+    bool m_cursorWatched = false; // what the window was last told
 };
 
 } // namespace inkvale

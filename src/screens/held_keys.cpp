@@ -1,6 +1,6 @@
 #include "screens/held_keys.h"
 
-#include "models/key_combo.h"
+#include "base/key_combo.h"
 
 #include <QKeySequence>
 #include <QStringList>

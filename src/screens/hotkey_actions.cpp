@@ -17,8 +17,8 @@ HotkeyActions buildHotkeyActions(const HotkeyActionTargets& t) {
     HotkeyActions actions;
     actions.insert(QStringLiteral("toggle_toolbar"), [ws] { ws->toggleToolbarCollapse(); });
     actions.insert(QStringLiteral("clear"), [ws] { ws->clearAll(); });
-    actions.insert(QStringLiteral("undo"), [ws] { ws->undo(); });
-    actions.insert(QStringLiteral("redo"), [ws] { ws->redo(); });
+    actions.insert(QStringLiteral("undo"), [ws] { ws->document().undo(); });
+    actions.insert(QStringLiteral("redo"), [ws] { ws->document().redo(); });
     actions.insert(QStringLiteral("toggle_whiteboard"), t.toggleWhiteboard);
 
     const std::pair<const char*, DrawingTool> tools[] = {
@@ -42,9 +42,9 @@ HotkeyActions buildHotkeyActions(const HotkeyActionTargets& t) {
     actions.insert(QStringLiteral("screenshot_full"), t.takeScreenshot);
     actions.insert(QStringLiteral("screenshot_region"), t.takeRegionScreenshot);
     actions.insert(QStringLiteral("stroke_decrease"),
-                   [ws] { ws->setStrokeWidth(steppedStrokeWidth(ws->currentStrokeWidth(), -1)); });
+                   [ws] { ws->setStrokeWidth(steppedStrokeWidth(ws->pen().currentStrokeWidth(), -1)); });
     actions.insert(QStringLiteral("stroke_increase"),
-                   [ws] { ws->setStrokeWidth(steppedStrokeWidth(ws->currentStrokeWidth(), +1)); });
+                   [ws] { ws->setStrokeWidth(steppedStrokeWidth(ws->pen().currentStrokeWidth(), +1)); });
     for (int i = 0; i < 4; ++i) {
         actions.insert(QStringLiteral("color_%1").arg(i + 1), [ws, settings, i] {
             const auto& colors = settings->values().quickColors;

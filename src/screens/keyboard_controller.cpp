@@ -65,7 +65,7 @@ void KeyboardController::handleHardwareKey(const QKeyEvent& event) {
     if (held == m_ui.isHoldToInteractActive)
         return;
     m_ui.isHoldToInteractActive = held;
-    m_workspace.setModifierClickThroughActive(held);
+    m_workspace.chrome().setModifierClickThroughActive(held);
     if (m_hooks.updateClickThrough)
         m_hooks.updateClickThrough();
 }
@@ -75,10 +75,10 @@ bool KeyboardController::handleFocusKey(const QKeyEvent& event) {
         return false;
     if (event.key() != Qt::Key_Delete && event.key() != Qt::Key_Backspace)
         return false;
-    const std::optional<QString> selected = m_workspace.selectedBlurRegionId();
+    const std::optional<QString> selected = m_workspace.document().selectedBlurRegionId();
     if (!selected)
         return false;
-    m_workspace.removeBlurRegion(*selected);
+    m_workspace.document().removeBlurRegion(*selected);
     return true;
 }
 
@@ -88,13 +88,13 @@ bool KeyboardController::handlePointerSignal(const QWheelEvent& event) {
     // Phase-only events (a touchpad lifting its fingers) carry no movement and are no scroll.
     if (event.angleDelta().isNull() && event.pixelDelta().isNull())
         return false;
-    if (!m_workspace.isDrawingMode() || m_ui.isPointerOverUi)
+    if (!m_workspace.pen().isDrawingMode() || m_ui.isPointerOverUi)
         return false;
-    if (!wheelAdjustsStrokeWidth(m_workspace.currentTool()))
+    if (!wheelAdjustsStrokeWidth(m_workspace.pen().currentTool()))
         return false;
     // Qt counts a wheel turned away from the user as positive.
     const int vertical = event.angleDelta().y() != 0 ? event.angleDelta().y() : event.pixelDelta().y();
-    const double current = m_workspace.currentStrokeWidth();
+    const double current = m_workspace.pen().currentStrokeWidth();
     const double next = wheelStrokeWidth(current, vertical <= 0);
     if (next != current)
         m_workspace.setStrokeWidth(next);

@@ -5,9 +5,10 @@
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "platform/window_control.h"
-#include "services/hotkey_service.h"
 #include "screens/bridge_actions.h"
 #include "screens/overlay_geometry.h"
+#include "services/hotkey_service.h"
+#include "services/multi_monitor_service.h"
 #include "services/tray_service.h"
 #include "services/websocket_bridge_service.h"
 
@@ -43,7 +44,8 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
                  KeyboardController::Hooks{
                      .updateClickThrough = [this] { m_clickThrough.updateClickThrough(); },
                      .queryModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); },
-                 }) {
+                 }),
+      m_settingsBinding(m_env.workspace, m_env.settings) {
     QPointer<OverlayController> self(this);
     m_hotkeyActions = buildHotkeyActions({
         .workspace = m_env.workspace,
@@ -60,7 +62,8 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
         };
     auto service = std::make_shared<HotkeyService>(m_env.hotkeys, m_hotkeyActions);
     service->setSettings(&m_env.settings);
-    m_hotkeyScope = std::make_unique<HotkeyScope>(std::move(service), m_ui, [this] { return hotkeyScopeInputs(); });
+    m_hotkeyScope =
+        std::make_unique<HotkeyScope>(std::move(service), m_ui, [this] { return hotkeyScopeInputs(); });
 }
 
 OverlayController::~OverlayController() {
@@ -80,18 +83,11 @@ void OverlayController::setUp() {
     QPointer<OverlayController> self(this);
     m_keyboard.watchApplicationKeys();
 
-    m_lastDrawingMode = ws.isDrawingMode();
-    m_lastTool = ws.currentTool();
-    m_lastToolbarCollapsed = ws.isToolbarCollapsed();
-    m_lastTextEntryActive = ws.isTextEntryActive();
-    m_lastCurrentColor = ws.currentColor();
-    m_connections << connect(&ws, &MultiWorkspaceState::changed, this, &OverlayController::handleStateChange);
-
-    const Settings& values = settings.values();
-    m_lastDefaultColor = values.defaultColor;
-    m_lastUseSeparateStrokeWidths = values.useSeparateStrokeWidths;
-    m_lastClearOnMinimize = values.clearAnnotationsOnMinimize;
+    m_connections << connect(&ws.pen(), &DrawingPen::changed, this, &OverlayController::handleStateChange);
+    m_connections << connect(&ws.chrome(), &OverlayChrome::changed, this,
+                             &OverlayController::handleStateChange);
     m_connections << connect(&settings, &SettingsState::changed, this, &OverlayController::onSettingsChanged);
+    m_settingsBinding.start();
 
     auto firstFrame = [self] {
         if (self && self->m_mounted)
@@ -114,25 +110,20 @@ void OverlayController::setUp() {
         },
         [self] { return self && self->m_mounted; }));
 
-    m_clickThrough.startWindowsHoverPolling();
+    m_clickThrough.startCursorPoll();
+    if (m_env.displays)
+        m_env.displays->onDisplaysChanged([self] {
+            if (self)
+                self->onDisplaysChanged();
+        });
 }
 
 QCoro::Task<> OverlayController::initializeAfterFirstFrame() {
     QPointer<OverlayController> self(this);
-    auto& ws = m_env.workspace;
-    auto& settings = m_env.settings;
-    const Settings& values = settings.values();
-    ws.initializeDefaults(values.drawingDefaults());
-    ws.setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
-    ws.setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
-    if (!values.strokeWidthsByTool.isEmpty())
-        ws.loadStrokeWidths(values.strokeWidthsByTool);
-    ws.setOnStrokeWidthChanged([self] {
-        if (self && self->m_mounted)
-            self->m_env.settings.saveStrokeWidths(self->m_env.workspace.getStrokeWidthsMap());
-    });
-    if (values.rememberContentAfterExit)
-        co_await ws.loadContent();
+    m_settingsBinding.applyAll();
+    keepToolbarOnDisplays();
+    if (m_env.settings.values().rememberContentAfterExit)
+        co_await m_env.workspace.loadContent();
     if (!self)
         co_return;
     m_initialized = true;
@@ -150,60 +141,24 @@ void OverlayController::dispose() {
     m_keyboard.dispose();
     // Not awaited: the hotkeys go even if the screen is gone by the time the desktop answers.
     m_hotkeyScope->dispose();
-    m_env.workspace.setOnStrokeWidthChanged({});
+    m_settingsBinding.stop();
     m_env.bridge.setCallbacks({});
+    if (m_env.displays)
+        m_env.displays->onDisplaysChanged({});
 }
 
 void OverlayController::handleStateChange() {
     if (!m_mounted)
         return;
-    auto& ws = m_env.workspace;
-    if (ws.currentColor() != m_lastCurrentColor) {
-        // Both remembered before storing, so the settings' own notification that follows
-        // finds nothing new and does not set the colour back.
-        m_lastCurrentColor = ws.currentColor();
-        m_lastDefaultColor = m_lastCurrentColor;
-        m_env.settings.setDefaultColor(m_lastCurrentColor);
-    }
-    if (ws.currentTool() != m_lastTool) {
-        m_lastTool = ws.currentTool();
-        syncHotkeyScope();
-    }
-    if (ws.isToolbarCollapsed() != m_lastToolbarCollapsed) {
-        m_lastToolbarCollapsed = ws.isToolbarCollapsed();
-        syncHotkeyScope();
-    }
-    if (ws.isTextEntryActive() != m_lastTextEntryActive) {
-        m_lastTextEntryActive = ws.isTextEntryActive();
-        syncHotkeyScope();
-    }
-    if (ws.isDrawingMode() != m_lastDrawingMode) {
-        m_lastDrawingMode = ws.isDrawingMode();
-        m_clickThrough.updateClickThrough();
-        syncHotkeyScope();
-    }
+    m_clickThrough.updateClickThrough();
+    syncHotkeyScope();
 }
 
 void OverlayController::onSettingsChanged() {
     if (!m_mounted)
         return;
-    auto& ws = m_env.workspace;
-    const Settings& values = m_env.settings.values();
     // Also while the first registration runs: it may have read the shortcuts before this edit.
     syncHotkeyScope(m_ui.hotkeysRegistered || m_ui.hotkeySyncRunning);
-    if (values.defaultColor != m_lastDefaultColor) {
-        m_lastDefaultColor = values.defaultColor;
-        ws.setColor(values.defaultColor);
-    }
-    if (values.useSeparateStrokeWidths != m_lastUseSeparateStrokeWidths) {
-        m_lastUseSeparateStrokeWidths = values.useSeparateStrokeWidths;
-        ws.setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
-    }
-    if (values.clearAnnotationsOnMinimize != m_lastClearOnMinimize) {
-        m_lastClearOnMinimize = values.clearAnnotationsOnMinimize;
-        ws.setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
-    }
-    ws.initializeDefaults(values.drawingDefaults());
     rebuild();
 }
 
@@ -229,42 +184,51 @@ void OverlayController::openSettingsTab(int tab) {
 void OverlayController::refreshTrayMenu() {
     if (!m_mounted)
         return;
-    m_env.tray.updateContextMenuState(m_env.workspace.isToolbarCollapsed(),
+    m_env.tray.updateContextMenuState(m_env.workspace.chrome().isToolbarCollapsed(),
                                       m_env.settings.values().isToolbarHorizontal);
 }
 
-void OverlayController::handleTrayAction(const QString& value) {
+void OverlayController::handleTrayAction(TrayAction value) {
     // While quitting, a click on the icon must not bring the overlay back to life.
     if (!m_mounted || m_shutdown.isRunning())
         return;
     auto& ws = m_env.workspace;
-    if (value == u"toggle_toolbar") {
+    switch (value) {
+    case TrayAction::toggleToolbar:
         ws.toggleToolbarCollapse();
-    } else if (value == u"toggle_orientation") {
+        return;
+    case TrayAction::toggleOrientation:
         m_env.settings.setToolbarHorizontal(!m_env.settings.values().isToolbarHorizontal);
-    } else if (value == u"locate_toolbar") {
+        return;
+    case TrayAction::locateToolbar:
         locateToolbar();
-    } else if (value == u"tray_icon_click") {
+        return;
+    case TrayAction::openSettings:
+        openSettingsTab(generalSettingsTab);
+        return;
+    case TrayAction::exit:
+        exitFromTray();
+        return;
+    case TrayAction::trayIconClick:
         m_ui.isAppVisible = true;
-        if (ws.isToolbarCollapsed())
+        if (ws.chrome().isToolbarCollapsed())
             ws.toggleToolbarCollapse();
         m_clickThrough.primePenInputCapture();
         syncHotkeyScope();
-    } else if (value == u"app_hidden") {
+        return;
+    case TrayAction::appHidden:
         m_ui.isAppVisible = false;
-        if (ws.isDrawingMode())
-            ws.setDrawingMode(false);
+        ws.pen().setDrawingMode(false);
         syncHotkeyScope();
-    } else if (value == u"app_shown") {
+        return;
+    case TrayAction::appShown:
         m_ui.isAppVisible = true;
         m_clickThrough.primePenInputCapture();
         syncHotkeyScope();
-    } else if (value == u"refresh_tray_menu") {
+        return;
+    case TrayAction::refreshTrayMenu:
         refreshTrayMenu();
-    } else if (value == u"open_settings") {
-        openSettingsTab(generalSettingsTab);
-    } else if (value == u"exit") {
-        exitFromTray();
+        return;
     }
 }
 
@@ -275,7 +239,7 @@ QCoro::Task<> OverlayController::locateToolbar() {
         locateToolbarPosition(QSizeF(m_env.window.windowSize()), m_env.window.reservedInsets(),
                               m_env.settings.values().isToolbarHorizontal);
     // Stored right away rather than after the glow, so quitting during it keeps the place.
-    auto glow = m_env.workspace.triggerLocateToolbar(position);
+    auto glow = m_env.workspace.chrome().triggerLocateToolbar(position);
     m_env.settings.setToolbarPosition(position);
     co_await std::move(glow);
 }
@@ -299,12 +263,12 @@ HotkeyScopeInputs OverlayController::hotkeyScopeInputs() const {
         .isAppVisible = m_ui.isAppVisible,
         .hasWorkspace = true,
         .isWindowFocused = m_ui.isWindowFocused,
-        .isToolbarCollapsed = ws.isToolbarCollapsed(),
-        .currentTool = ws.currentTool(),
-        .isDrawingMode = ws.isDrawingMode(),
+        .isToolbarCollapsed = ws.chrome().isToolbarCollapsed(),
+        .currentTool = ws.pen().currentTool(),
+        .isDrawingMode = ws.pen().isDrawingMode(),
         .isPointerOverUi = m_ui.isPointerOverUi,
         .openPopupCount = m_ui.openPopupCount,
-        .isTextEntryActive = ws.isTextEntryActive(),
+        .isTextEntryActive = ws.chrome().isTextEntryActive(),
     };
 }
 
@@ -314,9 +278,74 @@ void OverlayController::toggleWhiteboard() {
     m_env.workspace.toggleWhiteboardMode(m_env.settings.values().activeSettingsTab == whiteboardSettingsTab);
 }
 
-void OverlayController::takeScreenshot() {}
+void OverlayController::takeScreenshot() {
+    if (m_mounted)
+        logLine(QStringLiteral(
+            "[OverlayScreen] Screenshot requested, but this build cannot take screenshots yet"));
+}
 
-void OverlayController::takeRegionScreenshot() {}
+void OverlayController::takeRegionScreenshot() {
+    if (m_mounted)
+        logLine(QStringLiteral(
+            "[OverlayScreen] Region screenshot requested, but this build cannot take screenshots yet"));
+}
+
+void OverlayController::onToolbarMenuOpened() {
+    if (!m_mounted)
+        return;
+    ++m_ui.openPopupCount;
+    onPopupCountChanged();
+}
+
+void OverlayController::onToolbarMenuClosed() {
+    if (!m_mounted)
+        return;
+    if (m_ui.openPopupCount > 0)
+        --m_ui.openPopupCount;
+    onPopupCountChanged();
+}
+
+void OverlayController::onPopupCountChanged() {
+    m_clickThrough.updateClickThrough();
+    syncHotkeyScope();
+}
+
+void OverlayController::onToolbarSizeChanged(QSizeF size) {
+    // Read by the cursor poll on its next look; nothing on screen depends on it.
+    if (m_mounted)
+        m_ui.toolbarSize = size;
+}
+
+bool OverlayController::toolbarSuppressesHover() const {
+    return m_ui.isSelectingRegion || m_ui.isRegionDragActive;
+}
+
+void OverlayController::onDisplaysChanged() {
+    if (m_mounted)
+        keepToolbarOnDisplays();
+}
+
+void OverlayController::keepToolbarOnDisplays() {
+    if (!m_env.displays)
+        return;
+    QList<QRectF> displays;
+    try {
+        const QPointF origin(m_env.window.windowPosition());
+        for (const EdgeRect& bounds : m_env.displays->getAllDisplayBounds())
+            displays.append(bounds.toRectF().translated(-origin));
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Error measuring the displays: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    const auto rescued = rescueToolbarPosition(m_env.workspace.chrome().toolbarPosition(), displays);
+    if (!rescued)
+        return;
+    logLine(QStringLiteral("[OverlayScreen] The toolbar stood outside every display; moved it to (%1, %2)")
+                .arg(rescued->x())
+                .arg(rescued->y()));
+    m_env.workspace.chrome().setToolbarPosition(*rescued);
+    m_env.settings.setToolbarPosition(*rescued);
+}
 
 void OverlayController::rebuild() {
     if (m_mounted && m_env.rebuild)

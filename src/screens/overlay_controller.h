@@ -2,12 +2,14 @@
 
 #include "base/clock.h"
 #include "models/drawing_tool.h"
+#include "models/settings_drawing_binding.h"
 #include "screens/click_through_controller.h"
 #include "screens/hotkey_actions.h"
 #include "screens/hotkey_scope.h"
 #include "screens/keyboard_controller.h"
 #include "screens/overlay_ui_state.h"
 #include "screens/shutdown_flow.h"
+#include "services/tray_action.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -21,6 +23,7 @@ namespace inkvale {
 
 class FrameCallbacks;
 class GlobalHotkeyFacility;
+class MultiMonitorService;
 class MultiWorkspaceState;
 class SettingsState;
 class TrayService;
@@ -34,6 +37,8 @@ struct OverlayEnvironment {
     WindowControl& window;
     TrayService& tray;
     GlobalHotkeyFacility& hotkeys;
+    // Where the displays are, to keep the toolbar on one of them; may be null in tests.
+    const MultiMonitorService* displays = nullptr;
     // Runs the first-frame set-up once the overlay has drawn itself.
     FrameCallbacks* frames = nullptr;
     // Tells the screen to show the interface state again (whiteboard, panels, pop-ups).
@@ -56,12 +61,14 @@ public:
     void dispose();
     bool isMounted() const { return m_mounted; }
 
+    // The pen or the chrome changed: the tool, drawing mode, collapse and text entry decide
+    // whether the window takes the pointer and whether shortcuts are ours.
     void handleStateChange();
     void onSettingsChanged();
     void onBridgeChanged();
     void openSettingsTab(int tab);
     void refreshTrayMenu();
-    void handleTrayAction(const QString& value);
+    void handleTrayAction(TrayAction value);
     QCoro::Task<> locateToolbar();
     QCoro::Task<> onWindowClose();
     QCoro::Task<> exitFromTray();
@@ -69,6 +76,16 @@ public:
     void toggleWhiteboard();
     void takeScreenshot();
     void takeRegionScreenshot();
+
+    // The toolbar's reports. Each changes the controller's own state and re-runs what depends
+    // on it; the toolbar never writes the controller's fields itself.
+    void onToolbarMenuOpened();
+    void onToolbarMenuClosed();
+    void onToolbarSizeChanged(QSizeF size);
+    // While a region is being chosen the toolbar must not open menus under the passing pointer.
+    bool toolbarSuppressesHover() const;
+    // Moves the toolbar back onto a display when the one it stood on is gone.
+    void onDisplaysChanged();
 
     OverlayUiState& ui() { return m_ui; }
     const OverlayUiState& ui() const { return m_ui; }
@@ -86,6 +103,8 @@ private:
     QCoro::Task<> initializeAfterFirstFrame();
     HotkeyScopeInputs hotkeyScopeInputs() const;
     void rebuild();
+    void keepToolbarOnDisplays();
+    void onPopupCountChanged();
 
     OverlayEnvironment m_env;
     OverlayUiState m_ui;
@@ -95,17 +114,9 @@ private:
     HotkeyActions m_hotkeyActions;
     std::unique_ptr<HotkeyScope> m_hotkeyScope;
     QList<QMetaObject::Connection> m_connections;
+    SettingsDrawingBinding m_settingsBinding;
     bool m_mounted = false;
     bool m_initialized = false;
-
-    bool m_lastDrawingMode = false;
-    DrawingTool m_lastTool = DrawingTool::cursor;
-    bool m_lastToolbarCollapsed = false;
-    bool m_lastTextEntryActive = false;
-    QRgb m_lastCurrentColor = 0;
-    QRgb m_lastDefaultColor = 0;
-    bool m_lastUseSeparateStrokeWidths = true;
-    bool m_lastClearOnMinimize = false;
 };
 
 } // namespace inkvale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QPointF>
 #include <QRectF>
@@ -34,5 +35,10 @@ bool isPointerOverPanels(QPointF pointer, const PanelLayout& layout);
 // Where "locate toolbar" puts the toolbar: centred in the part of the overlay that panels and
 // docks leave free, offset by half a typical toolbar so the toolbar itself ends up centred.
 QPointF locateToolbarPosition(QSizeF overlaySize, QMargins insets, bool horizontal);
+
+// A stored toolbar position can lie where no display is any more (a monitor unplugged since):
+// answers where to move it so its handle lies wholly on the nearest display, or none when it
+// already does. Displays in the overlay window's coordinates.
+std::optional<QPointF> rescueToolbarPosition(QPointF position, const QList<QRectF>& displays);
 
 } // namespace inkvale

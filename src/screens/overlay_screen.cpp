@@ -4,6 +4,7 @@
 #include "models/settings_state.h"
 #include "screens/overlay_window.h"
 #include "screens/tray_menu_updater.h"
+#include "services/multi_monitor_service.h"
 #include "ui/drawing_canvas.h"
 #include "ui/frame_scheduler.h"
 #include "ui/whiteboard_background.h"
@@ -29,6 +30,7 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         .window = m_env.windowControl,
         .tray = m_env.tray,
         .hotkeys = m_env.hotkeys,
+        .displays = &m_env.displays,
         .frames = m_frames,
         .rebuild = [this] { rebuild(); },
         .shutdown = m_env.shutdown,
@@ -48,11 +50,10 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         connect(window, &OverlayWindow::restored, c, [c] { c->clickThrough().onWindowRestore(); });
         // The set-up's final "let through" must not outvote what the overlay decided meanwhile
         // (the pointer resting on the toolbar, the moment after start that takes a pen).
-        connect(window, &OverlayWindow::setupFinished, c, [c] { c->clickThrough().updateClickThrough(); });
+        connect(window, &OverlayWindow::setupFinished, c, [c] { c->clickThrough().onWindowSetUp(); });
     }
     // The whiteboard follows whiteboard mode and the settings, nothing else.
-    m_lastWhiteboardMode = m_env.workspace.isWhiteboardMode();
-    connect(&m_env.workspace, &MultiWorkspaceState::changed, this, &OverlayScreen::onWorkspaceChanged);
+    connect(&m_env.workspace.chrome(), &OverlayChrome::changed, this, &OverlayScreen::onChromeChanged);
 
     // Invisible: it only keeps the tray menu's labels in step with the toolbar.
     new TrayMenuUpdater(m_env.workspace, m_env.settings, m_env.tray, m_frames, this);
@@ -87,15 +88,12 @@ void OverlayScreen::wheelEvent(QWheelEvent* event) {
         event->ignore();
 }
 
-void OverlayScreen::onWorkspaceChanged() {
-    if (m_env.workspace.isWhiteboardMode() == m_lastWhiteboardMode)
-        return;
-    m_lastWhiteboardMode = m_env.workspace.isWhiteboardMode();
-    m_whiteboard->setActive(m_lastWhiteboardMode);
+void OverlayScreen::onChromeChanged() {
+    m_whiteboard->setActive(m_env.workspace.chrome().isWhiteboardMode());
 }
 
 void OverlayScreen::rebuild() {
-    m_whiteboard->setActive(m_env.workspace.isWhiteboardMode());
+    m_whiteboard->setActive(m_env.workspace.chrome().isWhiteboardMode());
     m_whiteboard->setColor(m_env.settings.values().whiteboardColor);
 }
 

@@ -50,14 +50,13 @@ protected:
 
 private:
     void rebuild();
-    void onWorkspaceChanged();
+    void onChromeChanged();
 
     OverlayScreenEnvironment m_env;
     WhiteboardBackground* m_whiteboard;
     DrawingCanvas* m_canvas;
     FrameScheduler* m_frames;
     std::unique_ptr<OverlayController> m_controller;
-    bool m_lastWhiteboardMode = false;
 };
 
 } // namespace inkvale

@@ -12,6 +12,8 @@ QCoro::Task<> ShutdownFlow::run(bool releaseLock) {
     m_running = true;
     // A copy: destroying the window takes this flow's owner with it.
     const ShutdownSteps steps = m_steps;
+    if (steps.beginQuitting)
+        steps.beginQuitting();
     if (steps.hideWindow)
         steps.hideWindow();
     if (steps.shouldSaveContent && steps.shouldSaveContent() && steps.saveContent) {

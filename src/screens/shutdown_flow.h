@@ -8,6 +8,8 @@ namespace inkvale {
 
 // The steps of quitting, provided by whoever owns the window and the process.
 struct ShutdownSteps {
+    // First of all: whatever could bring the overlay back while it quits (the tray) stops.
+    std::function<void()> beginQuitting;
     std::function<void()> hideWindow;
     std::function<bool()> shouldSaveContent; // read when quitting, not when built
     std::function<QCoro::Task<>()> saveContent;

@@ -13,17 +13,18 @@ namespace inkvale {
 TrayMenuUpdater::TrayMenuUpdater(MultiWorkspaceState& workspace, SettingsState& settings, TrayService& tray,
                                  FrameCallbacks* frames, QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_settings(settings), m_tray(tray), m_frames(frames),
-      m_collapsed(workspace.isToolbarCollapsed()), m_horizontal(settings.values().isToolbarHorizontal) {
+      m_collapsed(workspace.chrome().isToolbarCollapsed()),
+      m_horizontal(settings.values().isToolbarHorizontal) {
     setFixedSize(0, 0);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
-    connect(&m_workspace, &MultiWorkspaceState::changed, this, &TrayMenuUpdater::onChanged);
+    connect(&m_workspace.chrome(), &OverlayChrome::changed, this, &TrayMenuUpdater::onChanged);
     connect(&m_settings, &SettingsState::changed, this, &TrayMenuUpdater::onChanged);
     scheduleUpdate();
 }
 
 void TrayMenuUpdater::onChanged() {
-    const bool collapsed = m_workspace.isToolbarCollapsed();
+    const bool collapsed = m_workspace.chrome().isToolbarCollapsed();
     const bool horizontal = m_settings.values().isToolbarHorizontal;
     if (collapsed == m_collapsed && horizontal == m_horizontal)
         return; // every other change of the drawing or the settings leaves the menu alone

@@ -1,6 +1,8 @@
 #include "services/bridge_message.h"
 
+#include "base/log.h"
 #include "base/json_read.h"
+#include "base/json_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +101,94 @@ BridgeMessage decodeBridgeMessage(const QString& text) {
         break;
     }
     return m;
+}
+
+namespace {
+// What the bridge reports in its greeting; nothing in the program changes these.
+constexpr auto greetingTool = u"freehand";
+constexpr qint64 greetingColor = 0xffff0000; // opaque red
+constexpr double greetingStrokeWidth = 3.0;
+} // namespace
+
+QByteArray encodeBridgeGreeting(bool browserDrawMode) {
+    JsonWriter w;
+    w.beginObject();
+    w.key(u"type");
+    w.value(QStringView(u"init"));
+    w.key(u"browserDrawMode");
+    w.value(browserDrawMode);
+    w.key(u"tool");
+    w.value(QStringView(greetingTool));
+    w.key(u"color");
+    w.value(greetingColor);
+    w.key(u"strokeWidth");
+    w.value(greetingStrokeWidth);
+    w.endObject();
+    return w.take();
+}
+
+QByteArray encodeBridgePong() {
+    JsonWriter w;
+    w.beginObject();
+    w.key(u"type");
+    w.value(QStringView(u"pong"));
+    w.endObject();
+    return w.take();
+}
+
+void bridgeLog(const QString& text) {
+    logLine(QStringLiteral("[WebSocketBridge] ") + text);
+}
+
+void actOnBridgeMessage(const BridgeMessage& message, const BridgeCallbacks& callbacks) {
+    switch (message.type) {
+    case BridgeMessageType::Ping:
+        break;
+    case BridgeMessageType::PageInfo:
+        bridgeLog(QStringLiteral("Page info: ") + logSafe(message.pageUrl) + QStringLiteral(" scroll: ") +
+                  logSafe(message.pageScroll));
+        break;
+    case BridgeMessageType::BrowserFocus:
+        bridgeLog(QStringLiteral("browserFocus: ") +
+                  (message.focused ? QStringLiteral("true") : QStringLiteral("false")));
+        break;
+    case BridgeMessageType::ExtensionReady:
+        bridgeLog(QStringLiteral("Extension reports ready"));
+        break;
+    case BridgeMessageType::ToolChange:
+        bridgeLog(QStringLiteral("Tool changed from extension: ") + logSafe(message.tool));
+        if (callbacks.onToolChange)
+            callbacks.onToolChange(message.tool);
+        break;
+    case BridgeMessageType::ColorChange:
+        bridgeLog(QStringLiteral("Color changed from extension: %1").arg(message.color));
+        if (callbacks.onColorChange)
+            callbacks.onColorChange(message.color);
+        break;
+    case BridgeMessageType::Undo:
+        bridgeLog(QStringLiteral("Undo from extension"));
+        if (callbacks.onUndo)
+            callbacks.onUndo();
+        break;
+    case BridgeMessageType::Redo:
+        bridgeLog(QStringLiteral("Redo from extension"));
+        if (callbacks.onRedo)
+            callbacks.onRedo();
+        break;
+    case BridgeMessageType::Clear:
+        bridgeLog(QStringLiteral("Clear from extension"));
+        if (callbacks.onClear)
+            callbacks.onClear();
+        break;
+    case BridgeMessageType::OpenSettings:
+        bridgeLog(QStringLiteral("Open settings from extension"));
+        if (callbacks.onOpenSettings)
+            callbacks.onOpenSettings();
+        break;
+    case BridgeMessageType::Unknown:
+        bridgeLog(QStringLiteral("Unknown message type: ") + logSafe(message.typeName));
+        break;
+    }
 }
 
 } // namespace inkvale

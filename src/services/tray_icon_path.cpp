@@ -11,11 +11,10 @@ QString inFolder(const QString& folder, const QString& name) {
 
 } // namespace
 
-TrayIconChoice chooseTrayIconPath(const QString& executableDir,
+TrayIconChoice chooseTrayIconPath(const QString& executableDir, const QString& assetDir,
                                   const std::function<bool(const QString&)>& isFile) {
     const QString iconName = QStringLiteral("app_icon.ico");
     const QString assetIconPath = QStringLiteral("assets/images/app_icon.ico");
-    const QString& assetDir = executableDir; // the assets are installed beside the program
 
     struct Candidate {
         QString shown;

@@ -16,11 +16,12 @@ struct TrayIconChoice {
 };
 
 // Picks the tray's icon file: "app_icon.ico" beside the program, then
-// "assets/images/app_icon.ico" in the asset folder (the program's own folder), then the relative
-// "assets/images/app_icon.ico", which is read against the asset folder too (against the working
-// folder only when there is no asset folder), so the file checked is always the file loaded.
-// isFile is asked about resolved paths.
-TrayIconChoice chooseTrayIconPath(const QString& executableDir,
+// "assets/images/app_icon.ico" in the asset folder (the program's own folder in the build tree,
+// its data folder once installed: AppFiles), then the relative "assets/images/app_icon.ico",
+// which is read against the asset folder too (against the working folder only when there is no
+// asset folder), so the file checked is always the file loaded. isFile is asked about resolved
+// paths.
+TrayIconChoice chooseTrayIconPath(const QString& executableDir, const QString& assetDir,
                                   const std::function<bool(const QString&)>& isFile);
 
 } // namespace inkvale

@@ -1,6 +1,7 @@
 #include "services/tray_service.h"
 
 #include "base/log.h"
+#include "platform/app_files.h"
 #include "platform/window_control.h"
 #include "services/multi_monitor_service.h"
 #include "services/tray_icon_path.h"
@@ -27,10 +28,6 @@ struct NextTurn {
     }
     void await_resume() const noexcept {}
 };
-
-// The menu, top to bottom.
-constexpr const char* menuKeys[] = {"toggle_toolbar",    "toggle_orientation", "locate_toolbar",
-                                    "toggle_visibility", "open_settings",      "exit"};
 
 } // namespace
 
@@ -80,8 +77,21 @@ void TrayService::attachWindow(WindowControl& window, const MultiMonitorService&
 }
 
 void TrayService::loadIcon() {
-    const TrayIconChoice choice = chooseTrayIconPath(
-        m_options.executableDir, [](const QString& path) { return QFileInfo(path).isFile(); });
+    const AppFiles files = findAppFiles(m_options.executableDir);
+    // Installed, the icon theme holds our icon at every size a tray may ask for, and a
+    // StatusNotifierItem host is handed its name instead of a picture. A prefix the desktop does
+    // not search still has the icon file in the program's data folder.
+    if (files.installed) {
+        const QIcon themed = QIcon::fromTheme(files.iconName);
+        if (!themed.isNull()) {
+            logLine(QStringLiteral("Using tray icon from the icon theme: ") + files.iconName);
+            m_icon = themed;
+            return;
+        }
+    }
+    const TrayIconChoice choice =
+        chooseTrayIconPath(m_options.executableDir, files.assetDir,
+                           [](const QString& path) { return QFileInfo(path).isFile(); });
     if (!choice.found) {
         logLine(QStringLiteral("Tray icon not found in any of: [") +
                 choice.candidates.join(QStringLiteral(", ")) + u']');
@@ -107,11 +117,10 @@ void TrayService::loadIcon() {
 
 void TrayService::buildMenu() {
     m_menu = std::make_unique<QMenu>();
-    for (const char* key : menuKeys) {
+    for (const TrayMenuItem which : trayMenuItems) {
         auto* item = m_menu->addAction(QString());
-        const QString name = QString::fromLatin1(key);
-        item->setData(name);
-        connect(item, &QAction::triggered, this, [this, name] { handleMenuItem(name); });
+        item->setData(trayMenuItemKey(which));
+        connect(item, &QAction::triggered, this, [this, which] { handleMenuItem(which); });
         m_items.append(item);
     }
 }
@@ -135,7 +144,7 @@ void TrayService::updateContextMenuState(bool toolbarCollapsed, bool toolbarHori
     }
 }
 
-void TrayService::emitLater(const QString& value) {
+void TrayService::emitLater(TrayAction value) {
     QMetaObject::invokeMethod(
         this, [this, value] { emit action(value); }, Qt::QueuedConnection);
 }
@@ -170,12 +179,12 @@ QCoro::Task<> TrayService::hideApp() {
         co_return;
     QPointer<TrayService> self(this);
     m_appVisible = false;
-    emitLater(QStringLiteral("app_hidden"));
+    emitLater(TrayAction::appHidden);
     co_await NextTurn{};
     if (!self)
         co_return;
     m_window->hide();
-    emitLater(QStringLiteral("refresh_tray_menu"));
+    emitLater(TrayAction::refreshTrayMenu);
 }
 
 QCoro::Task<> TrayService::showApp() {
@@ -183,9 +192,9 @@ QCoro::Task<> TrayService::showApp() {
         co_return;
     QPointer<TrayService> self(this);
     m_appVisible = true;
-    emitLater(QStringLiteral("app_shown"));
+    emitLater(TrayAction::appShown);
     co_await NextTurn{};
-    if (!self)
+    if (!self || m_quitting)
         co_return;
     m_window->show();
     m_window->focus();
@@ -193,10 +202,14 @@ QCoro::Task<> TrayService::showApp() {
     const QPointF offset = m_displays->getTotalOffset();
     m_window->setBounds(QRectF(offset, size).toAlignedRect());
     m_window->setAlwaysOnTop();
-    emitLater(QStringLiteral("refresh_tray_menu"));
+    emitLater(TrayAction::refreshTrayMenu);
 }
 
 void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
+    // The quitting overlay is hidden, and this service may still believe it shown: a click
+    // would show it again for the rest of the save.
+    if (m_quitting)
+        return;
     switch (reason) {
     case QSystemTrayIcon::Trigger:
     case QSystemTrayIcon::DoubleClick:
@@ -215,19 +228,31 @@ void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
     } else {
         loggingFailure(showApp()); // not awaited: the click's own value goes out behind "app_shown"
     }
-    emitLater(QStringLiteral("tray_icon_click"));
+    emitLater(TrayAction::trayIconClick);
 }
 
-void TrayService::handleMenuItem(const QString& key) {
-    if (key == u"toggle_visibility") {
+void TrayService::handleMenuItem(TrayMenuItem item) {
+    if (m_quitting)
+        return;
+    switch (item) {
+    case TrayMenuItem::toggleVisibility:
         loggingFailure(toggleAppVisibility()); // hiding and showing emit their own values
         return;
-    }
-    for (const char* known : menuKeys) {
-        if (key == QLatin1String(known)) {
-            emitLater(key);
-            return;
-        }
+    case TrayMenuItem::toggleToolbar:
+        emitLater(TrayAction::toggleToolbar);
+        return;
+    case TrayMenuItem::toggleOrientation:
+        emitLater(TrayAction::toggleOrientation);
+        return;
+    case TrayMenuItem::locateToolbar:
+        emitLater(TrayAction::locateToolbar);
+        return;
+    case TrayMenuItem::openSettings:
+        emitLater(TrayAction::openSettings);
+        return;
+    case TrayMenuItem::exit:
+        emitLater(TrayAction::exit);
+        return;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tray_action.h"
+
 #include <QCoro/QCoroTask>
 #include <QIcon>
 #include <QObject>
@@ -24,9 +26,8 @@ struct TrayServiceOptions {
 };
 
 // The icon in the desktop's tray and its menu. It does not act on the drawing or the settings:
-// what the user picks becomes a short action value ("toggle_toolbar", "exit", ...) on action(),
-// which the overlay's controller handles. Only hiding and showing the overlay window are done
-// here.
+// what the user picks becomes a TrayAction on action(), which the overlay's controller handles.
+// Only hiding and showing the overlay window are done here.
 //
 // Values are delivered in a later turn of the event loop, in the order they were emitted, so a
 // listener sees them after the operation that emitted them has gone on. Hiding and showing
@@ -72,8 +73,13 @@ public:
     // sends in place of the second press) shows the overlay; the right button's menu is shown
     // by Qt; the middle button does nothing.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
-    // A menu item chosen, by its key; unknown keys do nothing.
-    void handleMenuItem(const QString& key);
+    void handleMenuItem(TrayMenuItem item);
+
+    // The program is quitting (a save may take a while): from now on clicks on the icon and its
+    // menu do nothing, and a show still waiting for its turn does not happen. There is no way
+    // back: the process ends.
+    void setQuitting() { m_quitting = true; }
+    bool isQuitting() const { return m_quitting; }
 
     // Null until init().
     QMenu* contextMenu() const { return m_menu.get(); }
@@ -82,10 +88,10 @@ public:
     const QString& toolTip() const { return m_toolTip; }
 
 signals:
-    void action(const QString& value);
+    void action(inkvale::TrayAction value);
 
 private:
-    void emitLater(const QString& value);
+    void emitLater(TrayAction value);
     bool windowAttached();
     void buildMenu();
     void loadIcon();
@@ -96,6 +102,7 @@ private:
     bool m_initialized = false;
     bool m_loggedMissingWindow = false;
     bool m_appVisible = true;
+    bool m_quitting = false;
     bool m_toolbarCollapsed = false;
     bool m_toolbarHorizontal = true;
     QIcon m_icon;

@@ -26,20 +26,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the bridge reports in its greeting; nothing in the program changes these.
-constexpr auto greetingTool = u"freehand";
-constexpr qint64 greetingColor = 0xffff0000; // opaque red
-constexpr double greetingStrokeWidth = 3.0;
-
 // Qt closes a connection itself 3 s after its close frame when the peer never answers; this
 // only guards against a connection that somehow outlives that.
 constexpr auto clientCloseWait = 4s;
 
 const QString headTimerName = QStringLiteral("inkvaleRequestHeadTimer");
-
-void bridgeLog(const QString& text) {
-    logLine(QStringLiteral("[WebSocketBridge] ") + text);
-}
 
 constexpr QByteArrayView corsHeaders = "Access-Control-Allow-Origin: *\r\n"
                                        "Access-Control-Allow-Methods: GET, OPTIONS\r\n"
@@ -55,32 +46,6 @@ QByteArray httpResponse(QByteArrayView status, QByteArrayView headers, QByteArra
     out.append("Connection: close\r\n\r\n");
     out.append(body);
     return out;
-}
-
-QByteArray greeting(bool browserDrawMode) {
-    JsonWriter w;
-    w.beginObject();
-    w.key(u"type");
-    w.value(QStringView(u"init"));
-    w.key(u"browserDrawMode");
-    w.value(browserDrawMode);
-    w.key(u"tool");
-    w.value(QStringView(greetingTool));
-    w.key(u"color");
-    w.value(greetingColor);
-    w.key(u"strokeWidth");
-    w.value(greetingStrokeWidth);
-    w.endObject();
-    return w.take();
-}
-
-QByteArray pong() {
-    JsonWriter w;
-    w.beginObject();
-    w.key(u"type");
-    w.value(QStringView(u"pong"));
-    w.endObject();
-    return w.take();
 }
 
 // Close codes that report a broken conversation rather than a goodbye. Qt closes with these when
@@ -198,6 +163,7 @@ QCoro::Task<> WebSocketBridgeService::stop() {
     }
 
     // Whatever did not end in time, or slipped in meanwhile, goes without a word.
+    m_transports.clear();
     for (QWebSocket* client : std::exchange(m_clients, {})) {
         client->disconnect(this);
         client->abort();
@@ -376,12 +342,14 @@ void WebSocketBridgeService::onHandshakesDone() {
     while (QWebSocket* client = m_handshakes->nextPendingConnection()) {
         // Find the socket it came from: every peer is on this machine, so address and port
         // single it out.
+        QTcpSocket* transport = nullptr;
         for (qsizetype i = 0; i < m_handshaking.size(); ++i) {
             QTcpSocket* socket = m_handshaking[i];
             if (socket && socket->peerPort() == client->peerPort() &&
                 socket->peerAddress() == client->peerAddress()) {
                 disconnect(socket, &QTcpSocket::aboutToClose, this, nullptr);
                 m_handshaking.removeAt(i);
+                transport = socket;
                 break;
             }
         }
@@ -390,13 +358,13 @@ void WebSocketBridgeService::onHandshakesDone() {
             client->deleteLater();
             continue;
         }
-        acceptClient(client);
+        acceptClient(client, transport);
     }
 }
 
 // --- WebSocket clients ---
 
-void WebSocketBridgeService::acceptClient(QWebSocket* client) {
+void WebSocketBridgeService::acceptClient(QWebSocket* client, QTcpSocket* transport) {
     if (connectedClients() >= m_limits.maxClients) {
         bridgeLog(QStringLiteral("Client error: too many extensions connected"));
         client->abort();
@@ -419,10 +387,16 @@ void WebSocketBridgeService::acceptClient(QWebSocket* client) {
     connect(client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this, client](QAbstractSocket::SocketError error) { onClientError(client, error); });
     connect(client, &QWebSocket::disconnected, this, [this, client] { onClientDisconnected(client); });
+    if (transport) {
+        m_transports.insert(client, transport);
+        // Qt answers a WebSocket ping itself, without us: looking after every read (our slot
+        // runs after Qt's, which was connected first) catches those replies too.
+        connect(transport, &QTcpSocket::readyRead, this, [this, client] { dropIfNotReading(client); });
+    }
 
     emit changed();
     bridgeLog(QStringLiteral("Extension connected. Total: %1").arg(connectedClients()));
-    send(client, greeting(m_browserDrawMode));
+    send(client, encodeBridgeGreeting(m_browserDrawMode));
 }
 
 bool WebSocketBridgeService::isClient(const QWebSocket* client) const {
@@ -434,7 +408,18 @@ bool WebSocketBridgeService::removeClient(QWebSocket* client) {
     if (it == m_clients.end())
         return false;
     m_clients.erase(it);
+    m_transports.remove(client);
     return true;
+}
+
+void WebSocketBridgeService::dropIfNotReading(QWebSocket* client) {
+    // Every reply waits in the socket's buffer until the client takes it; a client that sends
+    // and never reads would otherwise grow that buffer without end.
+    const QTcpSocket* transport = m_transports.value(client);
+    if (transport && transport->bytesToWrite() > m_limits.maxUnsentBytes)
+        dropClientForError(
+            client, QStringLiteral("more than %1 bytes are waiting for a client that does not read them")
+                        .arg(m_limits.maxUnsentBytes));
 }
 
 void WebSocketBridgeService::dropClientForError(QWebSocket* client, const QString& error) {
@@ -474,8 +459,10 @@ void WebSocketBridgeService::onClientDisconnected(QWebSocket* client) {
 
 void WebSocketBridgeService::send(QWebSocket* client, const QByteArray& json) {
     const qint64 written = client->sendTextMessage(QString::fromUtf8(json));
-    if (written == json.size())
+    if (written == json.size()) {
+        dropIfNotReading(client);
         return;
+    }
     bridgeLog(QStringLiteral("Send error: ") + (client->state() != QAbstractSocket::ConnectedState
                                                     ? QStringLiteral("the connection is not open")
                                                     : client->errorString()));
@@ -491,57 +478,12 @@ void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& te
         bridgeLog(QStringLiteral("Message parse error: ") + QString::fromUtf8(e.what()));
         return;
     }
-    // Copies: a callback may replace the callbacks while it runs.
-    const BridgeCallbacks callbacks = m_callbacks;
-    switch (message.type) {
-    case BridgeMessageType::Ping:
-        send(client, pong());
-        break;
-    case BridgeMessageType::PageInfo:
-        bridgeLog(QStringLiteral("Page info: ") + logSafe(message.pageUrl) + QStringLiteral(" scroll: ") +
-                  logSafe(message.pageScroll));
-        break;
-    case BridgeMessageType::BrowserFocus:
-        bridgeLog(QStringLiteral("browserFocus: ") +
-                  (message.focused ? QStringLiteral("true") : QStringLiteral("false")));
-        break;
-    case BridgeMessageType::ExtensionReady:
-        bridgeLog(QStringLiteral("Extension reports ready"));
-        break;
-    case BridgeMessageType::ToolChange:
-        bridgeLog(QStringLiteral("Tool changed from extension: ") + logSafe(message.tool));
-        if (callbacks.onToolChange)
-            callbacks.onToolChange(message.tool);
-        break;
-    case BridgeMessageType::ColorChange:
-        bridgeLog(QStringLiteral("Color changed from extension: %1").arg(message.color));
-        if (callbacks.onColorChange)
-            callbacks.onColorChange(message.color);
-        break;
-    case BridgeMessageType::Undo:
-        bridgeLog(QStringLiteral("Undo from extension"));
-        if (callbacks.onUndo)
-            callbacks.onUndo();
-        break;
-    case BridgeMessageType::Redo:
-        bridgeLog(QStringLiteral("Redo from extension"));
-        if (callbacks.onRedo)
-            callbacks.onRedo();
-        break;
-    case BridgeMessageType::Clear:
-        bridgeLog(QStringLiteral("Clear from extension"));
-        if (callbacks.onClear)
-            callbacks.onClear();
-        break;
-    case BridgeMessageType::OpenSettings:
-        bridgeLog(QStringLiteral("Open settings from extension"));
-        if (callbacks.onOpenSettings)
-            callbacks.onOpenSettings();
-        break;
-    case BridgeMessageType::Unknown:
-        bridgeLog(QStringLiteral("Unknown message type: ") + logSafe(message.typeName));
-        break;
+    if (message.type == BridgeMessageType::Ping) {
+        send(client, encodeBridgePong());
+        return;
     }
+    // A copy: a callback may replace the callbacks while it runs.
+    actOnBridgeMessage(message, BridgeCallbacks(m_callbacks));
 }
 
 } // namespace inkvale

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "services/bridge_message.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,14 +24,6 @@ class QWebSocketServer;
 
 namespace inkvale {
 
-// What the owner does for the extension's requests. Each may be left empty: its message then
-// only writes its log line.
-struct BridgeCallbacks {
-    std::function<void(const QString& tool)> onToolChange;
-    std::function<void(qint64 color)> onColorChange; // the integer as received
-    std::function<void()> onUndo, onRedo, onClear, onOpenSettings;
-};
-
 // How much any one connection may send before it is dropped. The extension's messages are a few
 // hundred bytes; the limits only keep a broken or hostile local client from stalling the
 // program or filling its memory.
@@ -36,6 +31,7 @@ struct BridgeLimits {
     qsizetype maxRequestHeadBytes = 16 * 1024; // request line and fields, blank line included
     std::chrono::milliseconds requestHeadTimeout{10'000};
     quint64 maxMessageBytes = 1024 * 1024; // one WebSocket frame, and one whole message
+    qint64 maxUnsentBytes = 1024 * 1024;   // replies waiting for a client that does not read them
     qsizetype maxPendingRequests = 64;     // requests whose head is still being read
     int maxClients = 32;                   // extensions connected at once
 };
@@ -86,7 +82,8 @@ private:
     void onHandshakeSocketClosing(QTcpSocket* socket);
     void onHandshakesDone();
 
-    void acceptClient(QWebSocket* client);
+    void acceptClient(QWebSocket* client, QTcpSocket* transport);
+    void dropIfNotReading(QWebSocket* client);
     bool isClient(const QWebSocket* client) const;
     bool removeClient(QWebSocket* client);
     void dropClientForError(QWebSocket* client, const QString& error);
@@ -106,6 +103,8 @@ private:
     QTcpServer* m_server = nullptr;
     QWebSocketServer* m_handshakes = nullptr;
     std::vector<QWebSocket*> m_clients; // in the order they connected
+    // The socket beneath each client: QWebSocket does not tell how much waits to be sent.
+    QHash<const QWebSocket*, QPointer<QTcpSocket>> m_transports;
     QList<QPointer<QTcpSocket>> m_handshaking;
     QString m_lastHandshakeError;
 

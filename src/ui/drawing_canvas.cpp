@@ -41,18 +41,19 @@ DrawingCanvas::DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settin
     // The window behind stays visible: the canvas paints nothing of its own yet.
     setAttribute(Qt::WA_NoSystemBackground);
     m_cursorRing->hide();
-    m_drawing.setFrameCallbacks(m_frames);
+    m_drawing.stills().setFrameCallbacks(m_frames);
     connect(&m_drawing, &MultiWorkspaceState::changed, this, &DrawingCanvas::rebuild);
-    connect(&m_settings, &SettingsState::changed, this, &DrawingCanvas::rebuild);
+    // Of the settings, only the ring shows anything; pen-button rules are read at each press.
+    connect(&m_settings, &SettingsState::changed, this, &DrawingCanvas::updateCursorRing);
     rebuild();
     restack();
 }
 
 DrawingCanvas::~DrawingCanvas() {
-    m_drawing.setOnBeforeUndoRedo({});
-    m_drawing.setTextEntryActive(false);
+    m_drawing.document().setOnBeforeUndoRedo({});
+    m_drawing.chrome().setTextEntryActive(false);
     disconnect(m_eventSubscription);
-    m_drawing.setFrameCallbacks(nullptr);
+    m_drawing.stills().setFrameCallbacks(nullptr);
 }
 
 void DrawingCanvas::submitTextIfActive() {
@@ -62,7 +63,7 @@ void DrawingCanvas::submitTextIfActive() {
 
 void DrawingCanvas::showTextInputDialog(QPointF position, std::optional<QString> initialText,
                                         std::optional<QString> editingId) {
-    m_drawing.setTextEntryActive(true);
+    m_drawing.chrome().setTextEntryActive(true);
     m_isTextInputVisible = true;
     m_textInputPosition = position;
     m_textInputInitialText = std::move(initialText);
@@ -73,7 +74,7 @@ void DrawingCanvas::showTextInputDialog(QPointF position, std::optional<QString>
 void DrawingCanvas::removeTextInputDialog() {
     if (!m_isTextInputVisible)
         return;
-    m_drawing.setTextEntryActive(false);
+    m_drawing.chrome().setTextEntryActive(false);
     m_isTextInputVisible = false;
     m_textInputInitialText.reset();
     m_editingTextId.reset();
@@ -83,30 +84,30 @@ void DrawingCanvas::removeTextInputDialog() {
 // --- input ---
 
 void DrawingCanvas::pointerDown(QPointF position, const PointerDeviceKind& device, int buttons) {
-    if (m_drawing.isModifierClickThroughActive())
+    if (m_drawing.chrome().isModifierClickThroughActive())
         return;
     m_isStroking = false;
     setHoverPosition(position);
-    if (m_drawing.isDraggingToolbar())
+    if (m_drawing.chrome().isDraggingToolbar())
         return;
     m_isPointerActive = device.type != QInputDevice::DeviceType::TouchPad;
-    if (m_drawing.selectedBlurRegionId())
-        m_drawing.clearSelectedBlurRegion();
-    if (m_drawing.selectedTextElementId())
-        m_drawing.clearSelectedTextElement();
+    if (m_drawing.document().selectedBlurRegionId())
+        m_drawing.document().clearSelectedBlurRegion();
+    if (m_drawing.document().selectedTextElementId())
+        m_drawing.document().clearSelectedTextElement();
     // A trackpad press only clears selections.
     if (!m_isPointerActive)
         return;
 
     const Settings& settings = m_settings.values();
     if (wantsTemporaryEraser(device, buttons, settings.stylusButtonEraser, settings.invertedStylusEraser) &&
-        m_drawing.currentTool() != DrawingTool::eraser) {
-        m_toolBeforeTemporaryEraser = m_drawing.currentTool();
+        m_drawing.pen().currentTool() != DrawingTool::eraser) {
+        m_toolBeforeTemporaryEraser = m_drawing.pen().currentTool();
         m_isTemporaryEraserActive = true;
         m_drawing.setTool(DrawingTool::eraser);
     }
 
-    const DrawingTool tool = m_drawing.currentTool();
+    const DrawingTool tool = m_drawing.pen().currentTool();
     if (tool == DrawingTool::text) {
         showTextInputDialog(position);
         return;
@@ -119,12 +120,12 @@ void DrawingCanvas::pointerDown(QPointF position, const PointerDeviceKind& devic
 }
 
 void DrawingCanvas::pointerMove(QPointF position) {
-    if (m_drawing.isModifierClickThroughActive())
+    if (m_drawing.chrome().isModifierClickThroughActive())
         return;
     setHoverPosition(position);
-    if (!m_isStroking || m_drawing.isDraggingToolbar())
+    if (!m_isStroking || m_drawing.chrome().isDraggingToolbar())
         return;
-    const DrawingTool tool = m_drawing.currentTool();
+    const DrawingTool tool = m_drawing.pen().currentTool();
     if (tool != DrawingTool::text && tool != DrawingTool::cursor)
         m_drawing.addPointToStroke(position);
 }
@@ -132,7 +133,7 @@ void DrawingCanvas::pointerMove(QPointF position) {
 void DrawingCanvas::pointerUp() {
     // A gesture still open is finished even while click-through holds: the release would
     // otherwise leave a stroke the user saw unfinished, and the next press would drop it.
-    if (m_drawing.isModifierClickThroughActive() && !m_isStroking && !m_isTemporaryEraserActive)
+    if (m_drawing.chrome().isModifierClickThroughActive() && !m_isStroking && !m_isTemporaryEraserActive)
         return;
     finishGesture();
 }
@@ -265,10 +266,10 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
 }
 
 void DrawingCanvas::afterFirstFrame() {
-    m_drawing.setOnBeforeUndoRedo([this] { submitTextIfActive(); });
+    m_drawing.document().setOnBeforeUndoRedo([this] { submitTextIfActive(); });
     // Undo and redo need nothing here; a clear discards the open entry (clearing all has
     // already submitted it through the hook).
-    m_eventSubscription = m_drawing.events()->listen(this, [this](DrawingEvent event) {
+    m_eventSubscription = m_drawing.document().events()->listen(this, [this](DrawingEvent event) {
         if (event == DrawingEvent::clear)
             removeTextInputDialog();
     });
@@ -284,11 +285,12 @@ void DrawingCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 void DrawingCanvas::rebuild() {
+    ++m_rebuildCount;
     // Click-through switched on mid-gesture: no release will reach us.
-    if (m_drawing.isModifierClickThroughActive() && (m_isStroking || m_isTemporaryEraserActive))
+    if (m_drawing.chrome().isModifierClickThroughActive() && (m_isStroking || m_isTemporaryEraserActive))
         finishGesture();
     const Qt::CursorShape shape =
-        m_drawing.currentTool() == DrawingTool::blur ? Qt::CrossCursor : Qt::ArrowCursor;
+        m_drawing.pen().currentTool() == DrawingTool::blur ? Qt::CrossCursor : Qt::ArrowCursor;
     if (cursor().shape() != shape)
         setCursor(shape);
     updateCursorRing();
@@ -298,41 +300,41 @@ void DrawingCanvas::rebuild() {
 }
 
 void DrawingCanvas::updateCursorRing() {
-    const DrawingTool tool = m_drawing.currentTool();
+    const DrawingTool tool = m_drawing.pen().currentTool();
     const bool shown = m_hoverPosition && tool != DrawingTool::cursor && tool != DrawingTool::blur &&
                        m_settings.values().cursorIndicatorEnabled;
     // The colour goes to the ring even while it is hidden, so that its images are ready when the
     // pointer comes.
-    m_cursorRing->setColor(m_drawing.currentColor());
+    m_cursorRing->setColor(m_drawing.pen().currentColor());
     if (shown)
         m_cursorRing->setPosition(*m_hoverPosition);
     m_cursorRing->setVisible(shown);
 }
 
 void DrawingCanvas::updateStrokeLayer() {
-    const bool visible = m_drawing.areDrawingsVisible();
+    const bool visible = m_drawing.chrome().areDrawingsVisible();
     m_strokeLayer->setVisible(visible);
     if (!visible)
         return;
     // The privacy-region preview stands in for the blur tool's stroke.
     std::optional<StrokeSnapshot> current;
-    if (m_drawing.currentTool() != DrawingTool::blur)
+    if (m_drawing.pen().currentTool() != DrawingTool::blur)
         current = m_drawing.currentStrokeSnapshot();
-    m_strokeLayer->setFrame(DrawingPainter(m_drawing.strokes(), m_drawing.laserStrokes(), std::move(current),
-                                           m_drawing.version(), m_clock()));
+    m_strokeLayer->setFrame(DrawingPainter(m_drawing.document().strokes(), m_drawing.laser().laserStrokes(),
+                                           std::move(current), m_drawing.version(), m_clock()));
 }
 
 void DrawingCanvas::updateTextWidgets() {
-    const bool visible = m_drawing.areDrawingsVisible();
-    const DrawingTool tool = m_drawing.currentTool();
+    const bool visible = m_drawing.chrome().areDrawingsVisible();
+    const DrawingTool tool = m_drawing.pen().currentTool();
     const bool interactive = tool == DrawingTool::text || tool == DrawingTool::cursor;
-    const std::optional<QString> selected = m_drawing.selectedTextElementId();
+    const std::optional<QString> selected = m_drawing.document().selectedTextElementId();
 
     QList<QString> order;
     QHash<QString, InteractiveTextWidget*> kept;
     bool structureChanged = false;
     if (visible) {
-        for (const TextElement& element : m_drawing.textElements()) {
+        for (const TextElement& element : m_drawing.document().textElements()) {
             if (element.id() == m_editingTextId || kept.contains(element.id()))
                 continue;
             InteractiveTextWidget* widget = m_textWidgets.take(element.id());
@@ -376,9 +378,9 @@ void DrawingCanvas::updateTextInputDialog() {
         return;
     }
     const TextInputConfig config{m_textInputPosition,
-                                 QColor::fromRgba(m_drawing.currentColor()),
-                                 m_drawing.currentStrokeWidth() * textFontSizePerWidth,
-                                 m_drawing.currentTool(),
+                                 QColor::fromRgba(m_drawing.pen().currentColor()),
+                                 m_drawing.pen().currentStrokeWidth() * textFontSizePerWidth,
+                                 m_drawing.pen().currentTool(),
                                  m_textInputInitialText,
                                  m_editingTextId};
     if (m_textInputDialog) {
@@ -393,11 +395,11 @@ void DrawingCanvas::updateTextInputDialog() {
             m_drawing.updateTextElement(*editingId, position, text);
         else
             m_drawing.addTextElement(text, position);
-        m_drawing.setTextEntryActive(false);
+        m_drawing.chrome().setTextEntryActive(false);
         removeTextInputDialog();
     };
     dialog->onCancel = [this] {
-        m_drawing.setTextEntryActive(false);
+        m_drawing.chrome().setTextEntryActive(false);
         removeTextInputDialog();
     };
     m_textInputDialog = dialog;
@@ -423,12 +425,14 @@ void DrawingCanvas::wireTextWidget(InteractiveTextWidget* widget, const QString&
         if (const auto element = findTextElement(id))
             showTextInputDialog(element->position(), element->text(), id);
     };
-    widget->onMove = [this, id](QPointF position) { m_drawing.updateTextElementLive(id, position); };
+    widget->onMove = [this, id](QPointF position) {
+        m_drawing.document().updateTextElementLive(id, position);
+    };
     widget->onEditStart = [this, id] { m_textElementBeforeEdit = findTextElement(id); };
     widget->onEditEnd = [this, id] {
         if (m_textElementBeforeEdit) {
             const TextElement before = *std::exchange(m_textElementBeforeEdit, std::nullopt);
-            m_drawing.commitTextElementUpdate(id, before);
+            m_drawing.document().commitTextElementUpdate(id, before);
         }
     };
 }
@@ -439,13 +443,13 @@ void DrawingCanvas::selectTextElement(const QString& id) {
         return;
     // With the element selected, the colour and width calls also write back to it (one history
     // entry each), which is how a selected text is recoloured from the toolbar.
-    m_drawing.setSelectedTextElement(id);
+    m_drawing.document().setSelectedTextElement(id);
     m_drawing.setColor(element->color());
     m_drawing.setStrokeWidth(element->fontSize() / textFontSizePerWidth);
 }
 
 std::optional<TextElement> DrawingCanvas::findTextElement(const QString& id) const {
-    for (const TextElement& element : m_drawing.textElements())
+    for (const TextElement& element : m_drawing.document().textElements())
         if (element.id() == id)
             return element;
     return std::nullopt;

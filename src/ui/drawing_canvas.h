@@ -47,6 +47,8 @@ public:
     bool isTextInputVisible() const { return m_isTextInputVisible; }
     bool isPointerActive() const { return m_isPointerActive; }
     bool isStroking() const { return m_isStroking; }
+    // How often the layers were rebuilt: once per change of the drawing is the budget.
+    quint64 rebuildCount() const { return m_rebuildCount; }
     bool isTemporaryEraserActive() const { return m_isTemporaryEraserActive; }
 
     // The layers, for the overlay and for tests.
@@ -107,6 +109,7 @@ private:
     std::optional<QPointF> m_hoverPosition;
     bool m_isPointerActive = false;
     bool m_isStroking = false;
+    quint64 m_rebuildCount = 0;
     std::optional<DrawingTool> m_toolBeforeTemporaryEraser;
     bool m_isTemporaryEraserActive = false;
     std::optional<TextElement> m_textElementBeforeEdit;

@@ -1,8 +1,8 @@
 #include "ui/whiteboard_background.h"
 
 #include "base/log.h"
+#include "models/display_query.h"
 #include "models/settings_state.h"
-#include "services/multi_monitor_service.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,7 +18,7 @@ const QString allDisplays = QStringLiteral("all");
 
 } // namespace
 
-WhiteboardBackground::WhiteboardBackground(SettingsState& settings, const MultiMonitorService& displays,
+WhiteboardBackground::WhiteboardBackground(SettingsState& settings, const DisplayQuery& displays,
                                            QWidget* parent)
     : QWidget(parent), m_settings(settings), m_displays(displays),
       m_color(settings.values().whiteboardColor) {
@@ -81,7 +81,6 @@ void WhiteboardBackground::chooseRects() {
 QList<WhiteboardBackground::BoardRect> WhiteboardBackground::queryDisplays(const QStringList& selection) {
     const QList<BoardRect> wholeWindow{BoardRect{}};
     try {
-        const qsizetype displayCount = m_displays.getAllDisplays().size();
         const QList<EdgeRect> bounds = m_displays.getAllDisplayBounds();
         const QPointF offset = m_displays.getTotalOffset();
 
@@ -89,7 +88,7 @@ QList<WhiteboardBackground::BoardRect> WhiteboardBackground::queryDisplays(const
         for (const QString& entry : selection) {
             bool isNumber = false;
             const qlonglong index = entry.toLongLong(&isNumber, 10);
-            if (!isNumber || index < 0 || index >= displayCount || index >= bounds.size()) {
+            if (!isNumber || index < 0 || index >= bounds.size()) {
                 // A display that is gone (or an entry that never named one) puts the board back
                 // over everything; the selection is repaired once this frame is done, unless
                 // the board has gone away by then.

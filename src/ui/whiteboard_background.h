@@ -11,7 +11,7 @@
 
 namespace inkvale {
 
-class MultiMonitorService;
+class DisplayQuery;
 class SettingsState;
 
 // The opaque board behind the drawings while whiteboard mode is on: over the whole window, or
@@ -20,7 +20,7 @@ class SettingsState;
 class WhiteboardBackground : public QWidget {
     Q_OBJECT
 public:
-    WhiteboardBackground(SettingsState& settings, const MultiMonitorService& displays, QWidget* parent);
+    WhiteboardBackground(SettingsState& settings, const DisplayQuery& displays, QWidget* parent);
 
     void setActive(bool active);
     void setColor(QRgb color);
@@ -53,7 +53,7 @@ private:
     void rebuild();
 
     SettingsState& m_settings;
-    const MultiMonitorService& m_displays;
+    const DisplayQuery& m_displays;
 
     std::optional<QList<BoardRect>> m_result;
     QStringList m_lastSelection;

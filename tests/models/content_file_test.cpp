@@ -75,7 +75,7 @@ protected:
         advanceMs(7);
         workspace->addTextElement(QStringLiteral("note"), {40, 50});
         advanceMs(7);
-        workspace->addBlurRegion(BlurRegion{QStringLiteral("r1"), {5, 5, 60, 45}, {9}});
+        workspace->document().addBlurRegion(BlurRegion{QStringLiteral("r1"), {5, 5, 60, 45}, {9}});
     }
 
     // The other files beside the content file: a failed save must leave none behind.
@@ -155,7 +155,7 @@ TEST_F(ContentFileTest, SaveThatCannotWriteLogsAndLeavesThePathAlone) {
             << log.lines().join('\n').toStdString();
         c.check();
     }
-    EXPECT_EQ(state().strokes().size(), 1);
+    EXPECT_EQ(state().document().strokes().size(), 1);
 }
 
 // Saves over a previous file while writes past that file's length fail, then checks that
@@ -198,14 +198,14 @@ TEST_F(ContentFileTest, SavedDrawingLoadsBackIntoAFreshState) {
     advanceMs(30);
     drawStroke(DrawingTool::arrow, {{0, 0}, {50, 50}});
     workspace->addTextElement(QStringLiteral("second \"text\" ✓"), {70.25, -3});
-    workspace->addBlurRegion(BlurRegion{QStringLiteral("r2"), {100, 100, 180, 150}, {25}});
+    workspace->document().addBlurRegion(BlurRegion{QStringLiteral("r2"), {100, 100, 180, 150}, {25}});
     workspace->toggleWhiteboardMode(true);
-    ASSERT_TRUE(state().isWhiteboardMode());
+    ASSERT_TRUE(state().chrome().isWhiteboardMode());
     save();
 
-    const auto strokes = state().strokes();
-    const auto texts = state().textElements();
-    const auto regions = state().blurRegions();
+    const auto strokes = state().document().strokes();
+    const auto texts = state().document().textElements();
+    const auto regions = state().document().blurRegions();
     ASSERT_EQ(strokes.size(), 3);
     ASSERT_EQ(texts.size(), 2);
     ASSERT_EQ(regions.size(), 2);
@@ -219,21 +219,21 @@ TEST_F(ContentFileTest, SavedDrawingLoadsBackIntoAFreshState) {
     env.capture = &capture;
     env.frames = &frames;
     workspace = std::make_unique<MultiWorkspaceState>(std::move(env));
-    ASSERT_FALSE(state().isWhiteboardMode());
+    ASSERT_FALSE(state().chrome().isWhiteboardMode());
     load();
 
-    ASSERT_EQ(state().strokes().size(), strokes.size());
+    ASSERT_EQ(state().document().strokes().size(), strokes.size());
     for (qsizetype i = 0; i < strokes.size(); ++i)
-        EXPECT_TRUE(state().strokes()[i].hasSameValue(strokes[i])) << "stroke " << i;
-    ASSERT_EQ(state().textElements().size(), texts.size());
+        EXPECT_TRUE(state().document().strokes()[i].hasSameValue(strokes[i])) << "stroke " << i;
+    ASSERT_EQ(state().document().textElements().size(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
-        EXPECT_TRUE(state().textElements()[i].hasSameValue(texts[i])) << "text " << i;
-    EXPECT_EQ(state().blurRegions(), regions);
-    EXPECT_TRUE(state().isWhiteboardMode());
-    EXPECT_TRUE(state().undoStack().isEmpty());
-    EXPECT_TRUE(state().redoStack().isEmpty());
+        EXPECT_TRUE(state().document().textElements()[i].hasSameValue(texts[i])) << "text " << i;
+    EXPECT_EQ(state().document().blurRegions(), regions);
+    EXPECT_TRUE(state().chrome().isWhiteboardMode());
+    EXPECT_TRUE(state().document().undoStack().isEmpty());
+    EXPECT_TRUE(state().document().redoStack().isEmpty());
     // Regions came back, so they get a still of the desktop to blur.
-    EXPECT_FALSE(state().frozenBackground().isNull());
+    EXPECT_FALSE(state().stills().frozenBackground().isNull());
     EXPECT_FALSE(log.contains(loadError));
 }
 
@@ -242,8 +242,8 @@ TEST_F(ContentFileTest, MissingFileChangesNothing) {
     const quint64 version = state().version();
     ASSERT_FALSE(QFileInfo::exists(contentPath()));
     load();
-    EXPECT_EQ(state().strokes().size(), 1);
-    EXPECT_EQ(state().undoStack().size(), 1);
+    EXPECT_EQ(state().document().strokes().size(), 1);
+    EXPECT_EQ(state().document().undoStack().size(), 1);
     EXPECT_EQ(state().version(), version);
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(contentPath()));
@@ -255,20 +255,20 @@ TEST_F(ContentFileTest, EmptyListsLoadAsAnEmptyDrawingAndClearTheHistory) {
         SCOPED_TRACE(file);
         drawOneOfEach();
         drawStroke(DrawingTool::line, {{0, 0}, {9, 9}});
-        workspace->undo();
-        ASSERT_FALSE(state().undoStack().isEmpty());
-        ASSERT_FALSE(state().redoStack().isEmpty());
+        workspace->document().undo();
+        ASSERT_FALSE(state().document().undoStack().isEmpty());
+        ASSERT_FALSE(state().document().redoStack().isEmpty());
         writeAll(contentPath(), file);
 
         load();
-        EXPECT_TRUE(state().strokes().isEmpty());
-        EXPECT_TRUE(state().textElements().isEmpty());
-        EXPECT_TRUE(state().blurRegions().isEmpty());
-        EXPECT_TRUE(state().undoStack().isEmpty());
-        EXPECT_TRUE(state().redoStack().isEmpty());
+        EXPECT_TRUE(state().document().strokes().isEmpty());
+        EXPECT_TRUE(state().document().textElements().isEmpty());
+        EXPECT_TRUE(state().document().blurRegions().isEmpty());
+        EXPECT_TRUE(state().document().undoStack().isEmpty());
+        EXPECT_TRUE(state().document().redoStack().isEmpty());
         // Nothing left to undo into: the loaded drawing is where history starts.
-        workspace->undo();
-        EXPECT_TRUE(state().strokes().isEmpty());
+        workspace->document().undo();
+        EXPECT_TRUE(state().document().strokes().isEmpty());
     }
     EXPECT_FALSE(log.contains(loadError));
 }
@@ -291,12 +291,12 @@ TEST_F(ContentFileTest, WhiteboardIsTurnedOnOnlyByExactlyTrue) {
     for (const auto& c : cases) {
         const QByteArray file = QByteArray(R"({"strokes":[])") + c.field + "}";
         SCOPED_TRACE(file.constData());
-        if (state().isWhiteboardMode() != c.whiteboardBefore)
+        if (state().chrome().isWhiteboardMode() != c.whiteboardBefore)
             workspace->toggleWhiteboardMode(true);
-        ASSERT_EQ(state().isWhiteboardMode(), c.whiteboardBefore);
+        ASSERT_EQ(state().chrome().isWhiteboardMode(), c.whiteboardBefore);
         writeAll(contentPath(), file);
         load();
-        EXPECT_EQ(state().isWhiteboardMode(), c.expected);
+        EXPECT_EQ(state().chrome().isWhiteboardMode(), c.expected);
     }
     EXPECT_FALSE(log.contains(loadError));
 }
@@ -398,25 +398,25 @@ class ContentFileBadInput : public ContentFileTest, public ::testing::WithParamI
 
 TEST_P(ContentFileBadInput, ChangesNothing) {
     drawStroke(DrawingTool::freehand, {{0, 0}, {10, 10}});
-    const Stroke stroke = state().strokes().first();
+    const Stroke stroke = state().document().strokes().first();
     const quint64 version = state().version();
     writeAll(contentPath(), GetParam().bytes);
 
     load();
 
-    ASSERT_EQ(state().strokes().size(), 1);
-    EXPECT_TRUE(state().strokes().first().isSameObject(stroke));
-    EXPECT_TRUE(state().textElements().isEmpty());
-    EXPECT_TRUE(state().blurRegions().isEmpty());
-    EXPECT_EQ(state().undoStack().size(), 1);
-    EXPECT_FALSE(state().isWhiteboardMode());
+    ASSERT_EQ(state().document().strokes().size(), 1);
+    EXPECT_TRUE(state().document().strokes().first().isSameObject(stroke));
+    EXPECT_TRUE(state().document().textElements().isEmpty());
+    EXPECT_TRUE(state().document().blurRegions().isEmpty());
+    EXPECT_EQ(state().document().undoStack().size(), 1);
+    EXPECT_FALSE(state().chrome().isWhiteboardMode());
     EXPECT_EQ(state().version(), version);
     EXPECT_EQ(countLinesStartingWith(log.lines(), loadError), 1) << log.lines().join('\n').toStdString();
     EXPECT_EQ(readAll(contentPath()), GetParam().bytes);
 
     // The state still works afterwards.
-    workspace->undo();
-    EXPECT_TRUE(state().strokes().isEmpty());
+    workspace->document().undo();
+    EXPECT_TRUE(state().document().strokes().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ContentFile, ContentFileBadInput, ::testing::ValuesIn(badFiles()),
@@ -427,10 +427,10 @@ TEST_F(ContentFileTest, TruncatedSaveChangesNothing) {
     workspace->toggleWhiteboardMode(true);
     save();
     const QByteArray full = readAll(contentPath());
-    const auto strokes = state().strokes();
-    const auto texts = state().textElements();
-    const auto regions = state().blurRegions();
-    const auto undoDepth = state().undoStack().size();
+    const auto strokes = state().document().strokes();
+    const auto texts = state().document().textElements();
+    const auto regions = state().document().blurRegions();
+    const auto undoDepth = state().document().undoStack().size();
 
     // Every proper prefix of a real file, from empty to one byte short.
     for (qsizetype cut = 0; cut < full.size(); ++cut) {
@@ -439,18 +439,18 @@ TEST_F(ContentFileTest, TruncatedSaveChangesNothing) {
         const qsizetype errors = countLinesStartingWith(log.lines(), loadError);
         load();
         ASSERT_EQ(countLinesStartingWith(log.lines(), loadError), errors + 1);
-        ASSERT_EQ(state().strokes().size(), 1);
-        EXPECT_TRUE(state().strokes().first().isSameObject(strokes.first()));
-        EXPECT_TRUE(state().textElements().first().isSameObject(texts.first()));
-        EXPECT_EQ(state().blurRegions(), regions);
-        EXPECT_EQ(state().undoStack().size(), undoDepth);
+        ASSERT_EQ(state().document().strokes().size(), 1);
+        EXPECT_TRUE(state().document().strokes().first().isSameObject(strokes.first()));
+        EXPECT_TRUE(state().document().textElements().first().isSameObject(texts.first()));
+        EXPECT_EQ(state().document().blurRegions(), regions);
+        EXPECT_EQ(state().document().undoStack().size(), undoDepth);
     }
 
     // The whole file does load, so the loop above would have seen a change.
     writeAll(contentPath(), full);
     load();
-    EXPECT_TRUE(state().undoStack().isEmpty());
-    EXPECT_EQ(state().strokes().size(), 1);
+    EXPECT_TRUE(state().document().undoStack().isEmpty());
+    EXPECT_EQ(state().document().strokes().size(), 1);
 }
 
 TEST_F(ContentFileTest, TextsWithoutAnIdGetIdsNoOtherElementHas) {
@@ -465,14 +465,14 @@ TEST_F(ContentFileTest, TextsWithoutAnIdGetIdsNoOtherElementHas) {
 
     load();
 
-    ASSERT_EQ(state().textElements().size(), 4);
+    ASSERT_EQ(state().document().textElements().size(), 4);
     QSet<QString> ids{next};
-    for (const TextElement& t : state().textElements())
+    for (const TextElement& t : state().document().textElements())
         ids.insert(t.id());
     EXPECT_EQ(ids.size(), 5) << "every text and the region have ids of their own";
-    EXPECT_EQ(state().textElements()[2].id(), now) << "a stored id is kept";
+    EXPECT_EQ(state().document().textElements()[2].id(), now) << "a stored id is kept";
     bool allNumbers = true;
-    for (const TextElement& t : state().textElements())
+    for (const TextElement& t : state().document().textElements())
         t.id().toLongLong(&allNumbers);
     EXPECT_TRUE(allNumbers);
 }
@@ -496,7 +496,7 @@ TEST_F(ContentFileTest, AnUnreadableFileIsMovedAsideBeforeTheNextSave) {
     save();
     workspace->clearAll();
     load();
-    EXPECT_EQ(state().strokes().size(), 1);
+    EXPECT_EQ(state().document().strokes().size(), 1);
     EXPECT_EQ(filesBesideContent().size(), 1);
 }
 
@@ -506,7 +506,7 @@ TEST_F(ContentFileTest, AnUnreadableFileThatCannotBeMovedIsNotOverwritten) {
     env.contentFilePath = dir.filePath(QString(240, QLatin1Char('d')) + QStringLiteral(".json"));
     MultiWorkspaceState other(std::move(env));
     const QByteArray broken = "not json";
-    writeAll(other.drawingState().contentFilePath(), broken);
+    writeAll(other.drawingState().document().contentFilePath(), broken);
     QCoro::waitFor(other.loadContent());
     other.setTool(DrawingTool::freehand);
     other.startStroke({0, 0});
@@ -514,10 +514,10 @@ TEST_F(ContentFileTest, AnUnreadableFileThatCannotBeMovedIsNotOverwritten) {
 
     QCoro::waitFor(other.saveContent());
 
-    EXPECT_EQ(readAll(other.drawingState().contentFilePath()), broken);
+    EXPECT_EQ(readAll(other.drawingState().document().contentFilePath()), broken);
     EXPECT_TRUE(log.contains(
         QStringLiteral("Drawing not saved, the unreadable drawing file could not be moved aside: ") +
-        other.drawingState().contentFilePath()));
+        other.drawingState().document().contentFilePath()));
 }
 
 TEST_F(ContentFileTest, OversizedFileIsRefusedWithoutReadingIt) {
@@ -531,8 +531,8 @@ TEST_F(ContentFileTest, OversizedFileIsRefusedWithoutReadingIt) {
     load();
 
     EXPECT_TRUE(log.contains(loadError)) << log.lines().join('\n').toStdString();
-    EXPECT_EQ(state().strokes().size(), 1);
-    EXPECT_EQ(state().undoStack().size(), 1);
+    EXPECT_EQ(state().document().strokes().size(), 1);
+    EXPECT_EQ(state().document().undoStack().size(), 1);
     EXPECT_EQ(state().version(), version);
     EXPECT_EQ(QFileInfo(contentPath()).size(), size);
 }

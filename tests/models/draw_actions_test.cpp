@@ -13,48 +13,50 @@ protected:
     void drawAt(double x) { drawStroke(T::line, {{x, 0}, {x, 100}}); }
     QList<double> strokeXs() const {
         QList<double> xs;
-        for (const auto& s : state().strokes())
+        for (const auto& s : state().document().strokes())
             xs.append(s.points().first().position.x());
         return xs;
     }
     QList<QString> regionIds() const {
         QList<QString> ids;
-        for (const auto& r : state().blurRegions())
+        for (const auto& r : state().document().blurRegions())
             ids.append(r.id);
         return ids;
     }
-    void addRegion(const QString& id, double x) { workspace->addBlurRegion({id, {x, 500, x + 50, 550}, {}}); }
+    void addRegion(const QString& id, double x) {
+        workspace->document().addBlurRegion({id, {x, 500, x + 50, 550}, {}});
+    }
 };
 
 TEST_F(HistoryTest, NewActionEmptiesRedo) {
     drawAt(0);
     drawAt(100);
-    workspace->undo();
+    workspace->document().undo();
     EXPECT_EQ(strokeXs(), QList<double>{0});
     drawAt(200);
-    EXPECT_TRUE(state().redoStack().isEmpty());
-    workspace->redo();
+    EXPECT_TRUE(state().document().redoStack().isEmpty());
+    workspace->document().redo();
     EXPECT_EQ(strokeXs(), (QList<double>{0, 200}));
 }
 
 TEST_F(HistoryTest, UndoAndRedoMoveOneEntryEachWay) {
     drawAt(0);
     drawAt(100);
-    workspace->undo();
-    workspace->undo();
-    EXPECT_TRUE(state().strokes().isEmpty());
-    workspace->undo(); // nothing left: no change, no crash
-    workspace->redo();
-    workspace->redo();
+    workspace->document().undo();
+    workspace->document().undo();
+    EXPECT_TRUE(state().document().strokes().isEmpty());
+    workspace->document().undo(); // nothing left: no change, no crash
+    workspace->document().redo();
+    workspace->document().redo();
     EXPECT_EQ(strokeXs(), (QList<double>{0, 100}));
-    EXPECT_EQ(state().undoStack().size(), 2);
-    EXPECT_TRUE(state().redoStack().isEmpty());
+    EXPECT_EQ(state().document().undoStack().size(), 2);
+    EXPECT_TRUE(state().document().redoStack().isEmpty());
 }
 
 TEST_F(HistoryTest, UndoWithNothingToUndoDoesNotNotify) {
     const auto v = workspace->version();
-    workspace->undo();
-    workspace->redo();
+    workspace->document().undo();
+    workspace->document().redo();
     EXPECT_EQ(workspace->version(), v);
 }
 
@@ -65,16 +67,16 @@ TEST_F(HistoryTest, ErasedStrokesComeBackInTheirPlaces) {
     workspace->setTool(T::eraser);
     workspace->startStroke({100, 50});
     EXPECT_EQ(strokeXs(), (QList<double>{0, 200}));
-    workspace->undo();
+    workspace->document().undo();
     EXPECT_EQ(strokeXs(), (QList<double>{0, 100, 200}));
 
     workspace->addPointToStroke({0, 50});
     workspace->addPointToStroke({100, 50});
     workspace->addPointToStroke({200, 50});
-    EXPECT_TRUE(state().strokes().isEmpty());
-    workspace->undo();
-    workspace->undo();
-    workspace->undo();
+    EXPECT_TRUE(state().document().strokes().isEmpty());
+    workspace->document().undo();
+    workspace->document().undo();
+    workspace->document().undo();
     EXPECT_EQ(strokeXs(), (QList<double>{0, 100, 200}));
 }
 
@@ -83,10 +85,11 @@ TEST_F(HistoryTest, OnePointerEventErasesOnlyTheTopmostElement) {
     drawStroke(T::line, {{-50, 50}, {50, 50}}); // crosses the first
     workspace->setTool(T::eraser);
     workspace->startStroke({0, 50});
-    ASSERT_EQ(state().strokes().size(), 1);
-    EXPECT_EQ(state().strokes().first().points().first().position.x(), 0) << "the later stroke goes first";
+    ASSERT_EQ(state().document().strokes().size(), 1);
+    EXPECT_EQ(state().document().strokes().first().points().first().position.x(), 0)
+        << "the later stroke goes first";
     workspace->addPointToStroke({0, 50});
-    EXPECT_TRUE(state().strokes().isEmpty());
+    EXPECT_TRUE(state().document().strokes().isEmpty());
 }
 
 TEST_F(HistoryTest, EraserPrefersStrokesThenTextsThenRegions) {
@@ -96,38 +99,38 @@ TEST_F(HistoryTest, EraserPrefersStrokesThenTextsThenRegions) {
     drawStroke(T::line, {{0, 520}, {50, 520}});
     workspace->setTool(T::eraser);
     const QPointF p(20, 520);
-    workspace->eraseAt(p);
-    EXPECT_TRUE(state().strokes().isEmpty());
-    EXPECT_EQ(state().textElements().size(), 1);
-    workspace->eraseAt(p);
-    EXPECT_TRUE(state().textElements().isEmpty());
-    EXPECT_EQ(state().blurRegions().size(), 1);
-    workspace->eraseAt(p);
-    EXPECT_TRUE(state().blurRegions().isEmpty());
+    workspace->document().eraseAt(p);
+    EXPECT_TRUE(state().document().strokes().isEmpty());
+    EXPECT_EQ(state().document().textElements().size(), 1);
+    workspace->document().eraseAt(p);
+    EXPECT_TRUE(state().document().textElements().isEmpty());
+    EXPECT_EQ(state().document().blurRegions().size(), 1);
+    workspace->document().eraseAt(p);
+    EXPECT_TRUE(state().document().blurRegions().isEmpty());
     const auto v = workspace->version();
-    workspace->eraseAt(p);
+    workspace->document().eraseAt(p);
     EXPECT_EQ(workspace->version(), v) << "erasing nothing changes nothing";
 }
 
 TEST_F(HistoryTest, RegionEraserSettings) {
-    workspace->initializeDefaults({.blurAllowEraser = false});
+    workspace->document().setRegionRules({.allowEraser = false});
     addRegion(QStringLiteral("r"), 0);
     drawStroke(T::line, {{0, 510}, {50, 510}});
     workspace->setTool(T::eraser);
     for (double x = 0; x < 50; x += 5)
         workspace->addPointToStroke({x, 525});
-    EXPECT_TRUE(state().strokes().isEmpty()) << "strokes on top are still erased";
-    EXPECT_EQ(state().blurRegions().size(), 1);
+    EXPECT_TRUE(state().document().strokes().isEmpty()) << "strokes on top are still erased";
+    EXPECT_EQ(state().document().blurRegions().size(), 1);
 
     // Without region history the erase cannot be undone, and redo survives it.
-    workspace->initializeDefaults({.blurAllowUndoRedo = false, .blurAllowEraser = true});
-    workspace->undo(); // the erased stroke comes back, onto the redo stack
-    const auto undoDepth = state().undoStack().size();
+    workspace->document().setRegionRules({.allowUndoRedo = false, .allowEraser = true});
+    workspace->document().undo(); // the erased stroke comes back, onto the redo stack
+    const auto undoDepth = state().document().undoStack().size();
     workspace->setTool(T::eraser);
-    workspace->eraseAt({25, 545});
-    EXPECT_TRUE(state().blurRegions().isEmpty());
-    EXPECT_EQ(state().undoStack().size(), undoDepth);
-    EXPECT_EQ(state().redoStack().size(), 1);
+    workspace->document().eraseAt({25, 545});
+    EXPECT_TRUE(state().document().blurRegions().isEmpty());
+    EXPECT_EQ(state().document().undoStack().size(), undoDepth);
+    EXPECT_EQ(state().document().redoStack().size(), 1);
 }
 
 TEST_F(HistoryTest, ClearAllIsOneEntryAndUndoesWhole) {
@@ -137,50 +140,51 @@ TEST_F(HistoryTest, ClearAllIsOneEntryAndUndoesWhole) {
     addRegion(QStringLiteral("a"), 0);
     addRegion(QStringLiteral("b"), 100);
     workspace->clearAll();
-    EXPECT_TRUE(state().strokes().isEmpty());
-    EXPECT_TRUE(state().textElements().isEmpty());
-    EXPECT_TRUE(state().blurRegions().isEmpty());
+    EXPECT_TRUE(state().document().strokes().isEmpty());
+    EXPECT_TRUE(state().document().textElements().isEmpty());
+    EXPECT_TRUE(state().document().blurRegions().isEmpty());
 
     // A region added without history after the clear stays in front of the restored ones.
-    workspace->initializeDefaults({.blurAllowUndoRedo = false});
+    workspace->document().setRegionRules({.allowUndoRedo = false});
     addRegion(QStringLiteral("c"), 200);
-    workspace->undo();
+    workspace->document().undo();
     EXPECT_EQ(strokeXs(), QList<double>{0});
-    EXPECT_EQ(state().textElements().size(), 1);
+    EXPECT_EQ(state().document().textElements().size(), 1);
     EXPECT_EQ(regionIds(), (QList<QString>{"c", "a", "b"}));
 }
 
 TEST_F(HistoryTest, ClearAllCanLeaveRegionsAlone) {
-    workspace->initializeDefaults({.blurAllowUndoRedo = false, .blurAllowClearAll = false});
+    workspace->document().setRegionRules({.allowUndoRedo = false, .allowClearAll = false});
     addRegion(QStringLiteral("a"), 0);
     drawAt(0);
-    workspace->setSelectedBlurRegion(QStringLiteral("a"));
+    workspace->document().setSelectedBlurRegion(QStringLiteral("a"));
     workspace->clearAll();
     EXPECT_EQ(regionIds(), QList<QString>{"a"});
-    EXPECT_EQ(workspace->selectedBlurRegionId(), QStringLiteral("a"));
-    ASSERT_EQ(state().undoStack().size(), 2) << "the clear is recorded even without region history";
-    workspace->undo();
+    EXPECT_EQ(workspace->document().selectedBlurRegionId(), QStringLiteral("a"));
+    ASSERT_EQ(state().document().undoStack().size(), 2)
+        << "the clear is recorded even without region history";
+    workspace->document().undo();
     EXPECT_EQ(strokeXs(), QList<double>{0});
     EXPECT_EQ(regionIds(), QList<QString>{"a"});
 }
 
 TEST_F(HistoryTest, ClearingNothingRecordsNothing) {
     workspace->clearAll();
-    EXPECT_TRUE(state().undoStack().isEmpty());
+    EXPECT_TRUE(state().document().undoStack().isEmpty());
 }
 
 TEST_F(HistoryTest, AMovedTextReturnsToWhereTheDragBegan) {
     workspace->setTool(T::text);
     workspace->addTextElement(QStringLiteral("t"), {10, 10});
-    const TextElement before = state().textElements().first();
+    const TextElement before = state().document().textElements().first();
     for (int i = 1; i <= 5; ++i)
-        workspace->updateTextElementLive(before.id(), {10.0 + i * 10, 10});
-    workspace->commitTextElementUpdate(before.id(), before);
-    EXPECT_EQ(state().textElements().first().position(), QPointF(60, 10));
-    workspace->undo();
-    EXPECT_EQ(state().textElements().first().position(), QPointF(10, 10));
-    workspace->redo();
-    EXPECT_EQ(state().textElements().first().position(), QPointF(60, 10));
+        workspace->document().updateTextElementLive(before.id(), {10.0 + i * 10, 10});
+    workspace->document().commitTextElementUpdate(before.id(), before);
+    EXPECT_EQ(state().document().textElements().first().position(), QPointF(60, 10));
+    workspace->document().undo();
+    EXPECT_EQ(state().document().textElements().first().position(), QPointF(10, 10));
+    workspace->document().redo();
+    EXPECT_EQ(state().document().textElements().first().position(), QPointF(60, 10));
 }
 
 // Undoing a modify puts back the very element that was added, so undoing the add still
@@ -188,77 +192,80 @@ TEST_F(HistoryTest, AMovedTextReturnsToWhereTheDragBegan) {
 TEST_F(HistoryTest, UndoingPastAnEditRemovesTheText) {
     workspace->setTool(T::text);
     workspace->addTextElement(QStringLiteral("first"), {10, 10});
-    const QString id = state().textElements().first().id();
+    const QString id = state().document().textElements().first().id();
     workspace->updateTextElement(id, {40, 40}, QStringLiteral("second"));
-    EXPECT_EQ(state().textElements().first().text(), QStringLiteral("second"));
-    workspace->undo();
-    EXPECT_EQ(state().textElements().first().text(), QStringLiteral("first"));
-    workspace->undo();
-    EXPECT_TRUE(state().textElements().isEmpty());
-    workspace->redo();
-    workspace->redo();
-    EXPECT_EQ(state().textElements().first().text(), QStringLiteral("second"));
+    EXPECT_EQ(state().document().textElements().first().text(), QStringLiteral("second"));
+    workspace->document().undo();
+    EXPECT_EQ(state().document().textElements().first().text(), QStringLiteral("first"));
+    workspace->document().undo();
+    EXPECT_TRUE(state().document().textElements().isEmpty());
+    workspace->document().redo();
+    workspace->document().redo();
+    EXPECT_EQ(state().document().textElements().first().text(), QStringLiteral("second"));
 }
 
 TEST_F(HistoryTest, OperationsOnUnknownIdsDoNothing) {
     workspace->setTool(T::text);
     workspace->addTextElement(QStringLiteral("t"), {10, 10});
     const auto v = workspace->version();
-    const auto depth = state().undoStack().size();
+    const auto depth = state().document().undoStack().size();
     workspace->updateTextElement(QStringLiteral("nope"), {0, 0}, QStringLiteral("x"));
-    workspace->updateTextElementLive(QStringLiteral("nope"), {0, 0});
-    workspace->commitTextElementUpdate(QStringLiteral("nope"), state().textElements().first());
-    workspace->removeBlurRegion(QStringLiteral("nope"));
-    workspace->updateBlurRegionLive(QStringLiteral("nope"), {});
+    workspace->document().updateTextElementLive(QStringLiteral("nope"), {0, 0});
+    workspace->document().commitTextElementUpdate(QStringLiteral("nope"),
+                                                  state().document().textElements().first());
+    workspace->document().removeBlurRegion(QStringLiteral("nope"));
+    workspace->document().updateBlurRegionLive(QStringLiteral("nope"), {});
     EXPECT_EQ(workspace->version(), v);
-    EXPECT_EQ(state().undoStack().size(), depth);
+    EXPECT_EQ(state().document().undoStack().size(), depth);
 }
 
 TEST_F(HistoryTest, RegionEditsFollowTheRegionHistorySetting) {
     addRegion(QStringLiteral("a"), 0);
-    const BlurRegion before = state().blurRegions().first();
-    workspace->updateBlurRegionLive(QStringLiteral("a"), {0, 0, 300, 300});
-    workspace->commitBlurRegionUpdate(QStringLiteral("a"), before);
-    workspace->undo();
-    EXPECT_EQ(state().blurRegions().first().rect, before.rect);
-    workspace->undo();
-    EXPECT_TRUE(state().blurRegions().isEmpty());
-    workspace->redo();
+    const BlurRegion before = state().document().blurRegions().first();
+    workspace->document().updateBlurRegionLive(QStringLiteral("a"), {0, 0, 300, 300});
+    workspace->document().commitBlurRegionUpdate(QStringLiteral("a"), before);
+    workspace->document().undo();
+    EXPECT_EQ(state().document().blurRegions().first().rect, before.rect);
+    workspace->document().undo();
+    EXPECT_TRUE(state().document().blurRegions().isEmpty());
+    workspace->document().redo();
     EXPECT_EQ(regionIds(), QList<QString>{"a"});
 
-    workspace->initializeDefaults({.blurAllowUndoRedo = false});
-    const auto undoDepth = state().undoStack().size();
-    const auto redoDepth = state().redoStack().size();
+    workspace->document().setRegionRules({.allowUndoRedo = false});
+    const auto undoDepth = state().document().undoStack().size();
+    const auto redoDepth = state().document().redoStack().size();
     addRegion(QStringLiteral("b"), 100);
-    workspace->updateBlurRegionLive(QStringLiteral("b"), {0, 0, 9, 9});
-    workspace->commitBlurRegionUpdate(QStringLiteral("b"), state().blurRegions().last());
-    workspace->setSelectedBlurRegion(QStringLiteral("b"));
-    workspace->removeBlurRegion(QStringLiteral("b"));
-    EXPECT_FALSE(workspace->selectedBlurRegionId()) << "removing the selected region clears the selection";
-    EXPECT_EQ(state().undoStack().size(), undoDepth);
-    EXPECT_EQ(state().redoStack().size(), redoDepth);
+    workspace->document().updateBlurRegionLive(QStringLiteral("b"), {0, 0, 9, 9});
+    workspace->document().commitBlurRegionUpdate(QStringLiteral("b"),
+                                                 state().document().blurRegions().last());
+    workspace->document().setSelectedBlurRegion(QStringLiteral("b"));
+    workspace->document().removeBlurRegion(QStringLiteral("b"));
+    EXPECT_FALSE(workspace->document().selectedBlurRegionId())
+        << "removing the selected region clears the selection";
+    EXPECT_EQ(state().document().undoStack().size(), undoDepth);
+    EXPECT_EQ(state().document().redoStack().size(), redoDepth);
 }
 
 TEST_F(HistoryTest, RemovedRegionReturnsToItsIndexAndUndoOfAddDeselects) {
     addRegion(QStringLiteral("a"), 0);
     addRegion(QStringLiteral("b"), 100);
     addRegion(QStringLiteral("c"), 200);
-    workspace->removeBlurRegion(QStringLiteral("b"));
-    workspace->undo();
+    workspace->document().removeBlurRegion(QStringLiteral("b"));
+    workspace->document().undo();
     EXPECT_EQ(regionIds(), (QList<QString>{"a", "b", "c"}));
-    workspace->setSelectedBlurRegion(QStringLiteral("c"));
-    workspace->undo(); // the add of c
+    workspace->document().setSelectedBlurRegion(QStringLiteral("c"));
+    workspace->document().undo(); // the add of c
     EXPECT_EQ(regionIds(), (QList<QString>{"a", "b"}));
-    EXPECT_FALSE(workspace->selectedBlurRegionId());
+    EXPECT_FALSE(workspace->document().selectedBlurRegionId());
 }
 
 TEST_F(HistoryTest, AnErasedSelectedTextLosesItsSelection) {
     workspace->setTool(T::text);
     workspace->addTextElement(QStringLiteral("t"), {10, 10});
-    workspace->setSelectedTextElement(state().textElements().first().id());
-    workspace->eraseAt({12, 12});
-    EXPECT_TRUE(state().textElements().isEmpty());
-    EXPECT_FALSE(workspace->selectedTextElementId());
+    workspace->document().setSelectedTextElement(state().document().textElements().first().id());
+    workspace->document().eraseAt({12, 12});
+    EXPECT_TRUE(state().document().textElements().isEmpty());
+    EXPECT_FALSE(workspace->document().selectedTextElementId());
 }
 
 // Actions on their own: an index past the end appends rather than failing.

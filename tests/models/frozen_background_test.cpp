@@ -16,13 +16,13 @@ class FrozenBackgroundTest : public StateFixture {};
 TEST_F(FrozenBackgroundTest, ChoosingBlurRenewsTheStillButNeverRunsTwoCaptures) {
     capture.holdCaptures = true;
     workspace->setTool(T::blur);
-    EXPECT_TRUE(workspace->isFreezing());
+    EXPECT_TRUE(workspace->stills().isFreezing());
     workspace->setTool(T::blur);
     EXPECT_EQ(capture.imageCaptures, 1) << "a capture is already running";
     capture.release();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(workspace->isFreezing());
-    EXPECT_FALSE(state().frozenBackground().isNull());
+    EXPECT_FALSE(workspace->stills().isFreezing());
+    EXPECT_FALSE(state().stills().frozenBackground().isNull());
 
     capture.holdCaptures = false;
     workspace->setTool(T::blur);
@@ -31,16 +31,16 @@ TEST_F(FrozenBackgroundTest, ChoosingBlurRenewsTheStillButNeverRunsTwoCaptures) 
 
 TEST_F(FrozenBackgroundTest, TheStillLivesWhileRegionsNeedItAndIsFreedAfterTheNextFrame) {
     drawStroke(T::blur, {{10, 10}, {100, 100}});
-    ASSERT_FALSE(state().frozenBackground().isNull());
+    ASSERT_FALSE(state().stills().frozenBackground().isNull());
     workspace->setTool(T::freehand);
-    EXPECT_FALSE(state().frozenBackground().isNull()) << "a region still shows it";
+    EXPECT_FALSE(state().stills().frozenBackground().isNull()) << "a region still shows it";
 
-    const QImage still = state().frozenBackground();
+    const QImage still = state().stills().frozenBackground();
     capture.image = QImage(); // only the state and this test share the pixels now
     workspace->setTool(T::eraser);
-    workspace->eraseAt({50, 50});
-    EXPECT_TRUE(state().blurRegions().isEmpty());
-    EXPECT_TRUE(state().frozenBackground().isNull());
+    workspace->document().eraseAt({50, 50});
+    EXPECT_TRUE(state().document().blurRegions().isEmpty());
+    EXPECT_TRUE(state().stills().frozenBackground().isNull());
     ASSERT_EQ(frames.pending.size(), 1u) << "held until a frame in flight has finished with it";
     EXPECT_FALSE(still.isDetached()) << "the pending release still shares the pixels";
     frames.drawFrame();
@@ -49,21 +49,21 @@ TEST_F(FrozenBackgroundTest, TheStillLivesWhileRegionsNeedItAndIsFreedAfterTheNe
 
 TEST_F(FrozenBackgroundTest, LeavingBlurWithoutRegionsDropsTheStill) {
     workspace->setTool(T::blur);
-    ASSERT_FALSE(state().frozenBackground().isNull());
+    ASSERT_FALSE(state().stills().frozenBackground().isNull());
     workspace->setTool(T::cursor);
-    EXPECT_TRUE(state().frozenBackground().isNull());
+    EXPECT_TRUE(state().stills().frozenBackground().isNull());
 }
 
 TEST_F(FrozenBackgroundTest, ReplacingTheStillReleasesTheOldOneOnlyAfterAFrame) {
     workspace->setTool(T::blur);
-    const QImage first = state().frozenBackground();
+    const QImage first = state().stills().frozenBackground();
     capture.image = QImage();
     const auto pendingBefore = frames.pending.size();
     workspace->setTool(T::blur); // a new capture: a new image from the fake
     capture.image = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
     capture.image.fill(Qt::green);
     workspace->setTool(T::blur);
-    EXPECT_EQ(state().frozenBackground().size(), QSize(8, 8));
+    EXPECT_EQ(state().stills().frozenBackground().size(), QSize(8, 8));
     EXPECT_GT(frames.pending.size(), pendingBefore);
     frames.drawFrame();
     EXPECT_TRUE(first.isDetached());
@@ -74,17 +74,17 @@ TEST_F(FrozenBackgroundTest, SettingTheSameStillOnlyNotifies) {
     env.frames = &frames;
     DrawingState s(env);
     s.setTool(T::blur);
-    s.setFrozenBackground(capture.image);
+    s.stills().setFrozenBackground(capture.image);
     const auto v = s.version();
-    s.setFrozenBackground(capture.image);
+    s.stills().setFrozenBackground(capture.image);
     EXPECT_EQ(s.version(), v + 1);
     EXPECT_TRUE(frames.pending.empty());
 }
 
 TEST_F(FrozenBackgroundTest, WithoutAFrameSourceTheStillIsReleasedOnTheNextTurn) {
-    workspace->setFrameCallbacks(nullptr);
+    workspace->stills().setFrameCallbacks(nullptr);
     workspace->setTool(T::blur);
-    const QImage still = state().frozenBackground();
+    const QImage still = state().stills().frozenBackground();
     capture.image = QImage();
     workspace->setTool(T::cursor);
     EXPECT_FALSE(still.isDetached());
@@ -95,10 +95,10 @@ TEST_F(FrozenBackgroundTest, WithoutAFrameSourceTheStillIsReleasedOnTheNextTurn)
 TEST_F(FrozenBackgroundTest, AFailedCaptureLeavesNoStillAndTheToolWorks) {
     capture.image = QImage();
     workspace->setTool(T::blur);
-    EXPECT_TRUE(state().frozenBackground().isNull());
-    EXPECT_FALSE(workspace->isFreezing());
+    EXPECT_TRUE(state().stills().frozenBackground().isNull());
+    EXPECT_FALSE(workspace->stills().isFreezing());
     drawStroke(T::blur, {{10, 10}, {100, 100}});
-    EXPECT_EQ(state().blurRegions().size(), 1);
+    EXPECT_EQ(state().document().blurRegions().size(), 1);
 }
 
 TEST_F(FrozenBackgroundTest, LoadingRegionsCapturesAStillWhenThereIsNone) {
@@ -108,19 +108,19 @@ TEST_F(FrozenBackgroundTest, LoadingRegionsCapturesAStillWhenThereIsNone) {
     f.write(R"({"blurRegions":[{"id":"1","left":0,"top":0,"right":50,"bottom":50,"effect":{"sigma":9}}]})");
     f.close();
     QCoro::waitFor(workspace->loadContent());
-    EXPECT_EQ(state().blurRegions().size(), 1);
+    EXPECT_EQ(state().document().blurRegions().size(), 1);
     EXPECT_EQ(capture.imageCaptures, 1);
-    EXPECT_FALSE(state().frozenBackground().isNull());
+    EXPECT_FALSE(state().stills().frozenBackground().isNull());
 }
 
 TEST_F(FrozenBackgroundTest, TheMagnifierPictureIsATemporaryFileDeletedWithTheTool) {
     workspace->setTool(T::magnifier);
-    const auto path = workspace->magnifierBackgroundImagePath();
+    const auto path = workspace->stills().magnifierBackgroundImagePath();
     ASSERT_TRUE(path.has_value());
     EXPECT_TRUE(path->startsWith(dir.filePath(QStringLiteral("tmp"))));
     EXPECT_EQ(QImage(*path).size(), capture.image.size());
     workspace->setTool(T::cursor);
-    EXPECT_FALSE(workspace->magnifierBackgroundImagePath());
+    EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath());
     EXPECT_FALSE(QFile::exists(*path));
 }
 
@@ -130,27 +130,27 @@ TEST_F(FrozenBackgroundTest, AMagnifierCaptureThatEndsAfterTheToolChangedLeavesN
     workspace->setTool(T::freehand);
     capture.release();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(workspace->magnifierBackgroundImagePath());
+    EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath());
     ASSERT_EQ(capture.writtenFiles.size(), 1);
     EXPECT_FALSE(QFile::exists(capture.writtenFiles.first()));
 }
 
 TEST_F(FrozenBackgroundTest, MagnifierFailuresKeepThePreviousPicture) {
     workspace->setTool(T::magnifier);
-    const auto first = workspace->magnifierBackgroundImagePath();
+    const auto first = workspace->stills().magnifierBackgroundImagePath();
     capture.failFileCapture = true;
     workspace->setTool(T::magnifier);
-    EXPECT_EQ(workspace->magnifierBackgroundImagePath(), first);
+    EXPECT_EQ(workspace->stills().magnifierBackgroundImagePath(), first);
     EXPECT_TRUE(log.lines().isEmpty()) << "no picture is not an error worth a line";
 }
 
 TEST_F(FrozenBackgroundTest, AnUndecodableCaptureIsLoggedAndDeleted) {
     workspace->setTool(T::magnifier);
-    const auto first = workspace->magnifierBackgroundImagePath();
+    const auto first = workspace->stills().magnifierBackgroundImagePath();
     capture.writeUndecodableFile = true;
     workspace->setTool(T::magnifier);
     EXPECT_TRUE(log.contains(QStringLiteral("Failed to capture magnifier background: ")));
-    EXPECT_EQ(workspace->magnifierBackgroundImagePath(), first);
+    EXPECT_EQ(workspace->stills().magnifierBackgroundImagePath(), first);
     EXPECT_FALSE(QFile::exists(capture.writtenFiles.last()));
 }
 
@@ -174,7 +174,7 @@ TEST(MagnifierPicture, DrawsTheAnnotationsIntoTheCapturedFile) {
 
 TEST_F(FrozenBackgroundTest, DisposeDeletesTheMagnifierPicture) {
     workspace->setTool(T::magnifier);
-    const auto path = workspace->magnifierBackgroundImagePath();
+    const auto path = workspace->stills().magnifierBackgroundImagePath();
     ASSERT_TRUE(path.has_value());
     workspace->dispose();
     EXPECT_FALSE(QFile::exists(*path));
@@ -182,10 +182,10 @@ TEST_F(FrozenBackgroundTest, DisposeDeletesTheMagnifierPicture) {
 
 TEST_F(FrozenBackgroundTest, DisposeFreesTheStillAtOnce) {
     workspace->setTool(T::blur);
-    const QImage still = state().frozenBackground();
+    const QImage still = state().stills().frozenBackground();
     capture.image = QImage();
     workspace->dispose();
-    EXPECT_TRUE(state().frozenBackground().isNull());
+    EXPECT_TRUE(state().stills().frozenBackground().isNull());
     EXPECT_TRUE(still.isDetached());
 }
 

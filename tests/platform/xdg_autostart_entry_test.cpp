@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +46,7 @@ private:
 };
 
 TEST_F(AutostartFixture, RegisteringWritesAnEntryThatRunsThisProgram) {
-    XdgAutostartEntry entry(QStringLiteral("Inkvale"), program);
+    XdgAutostartEntry entry(QStringLiteral("Inkvale"), program, QStringLiteral("example.inkvale.Inkvale"));
     ASSERT_EQ(entry.entryPath(), entryPath());
     EXPECT_FALSE(entry.isRegistered());
 
@@ -55,8 +57,36 @@ TEST_F(AutostartFixture, RegisteringWritesAnEntryThatRunsThisProgram) {
                                             "Type=Application\n"
                                             "Name=Inkvale\n"
                                             "Exec=\"/opt/ink vale/bin/inkvale\"\n"
+                                            "Icon=example.inkvale.Inkvale\n"
                                             "Terminal=false\n"
                                             "X-GNOME-Autostart-enabled=true\n"));
+}
+
+TEST_F(AutostartFixture, TheIconIsOneLineOfTheEntryOrLeftOut) {
+    struct Case {
+        const char* name;
+        QString icon;
+        QByteArray iconLine; // empty: no Icon key at all
+    };
+    const Case cases[] = {
+        {"a theme icon's name", QStringLiteral("example.inkvale.Inkvale"), "Icon=example.inkvale.Inkvale"},
+        {"a file in a build tree", QStringLiteral("/home/me/ink vale/build/bin/assets/images/app_icon.png"),
+         "Icon=/home/me/ink vale/build/bin/assets/images/app_icon.png"},
+        {"a path that would add a key", QStringLiteral("/tmp/x\nHidden=true\\"),
+         "Icon=/tmp/x\\nHidden=true\\\\"},
+        {"no icon known", QString(), QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XdgAutostartEntry entry(QStringLiteral("Inkvale"), program, c.icon);
+        entry.registerAtLogin();
+        const QList<QByteArray> lines = read(entryPath()).split('\n');
+        const auto icons = std::count_if(lines.begin(), lines.end(),
+                                         [](const QByteArray& l) { return l.startsWith("Icon="); });
+        EXPECT_EQ(icons, c.iconLine.isEmpty() ? 0 : 1);
+        EXPECT_TRUE(c.iconLine.isEmpty() || lines.contains(c.iconLine));
+        EXPECT_TRUE(entry.isRegistered());
+    }
 }
 
 TEST_F(AutostartFixture, AHostilePathStaysOneLineOfTheEntry) {

@@ -24,6 +24,21 @@ protected:
 
     bool takesInput() const { return !window.ignoresMouseEvents(); }
 
+    // What makes the cursor poll pointless, each undone by setting the cursor tool and a fresh
+    // interface state.
+    std::vector<std::pair<const char*, std::function<void()>>> pollPauses() {
+        return {
+            {"drawing", [this] { workspace->setTool(DrawingTool::freehand); }},
+            {"a pop-up is open", [this] { ui.openPopupCount = 1; }},
+            {"a screenshot", [this] { ui.isCapturingScreenshot = true; }},
+            {"a region selection", [this] { ui.isSelectingRegion = true; }},
+        };
+    }
+    void resumePoll() {
+        workspace->setTool(DrawingTool::cursor);
+        ui = OverlayUiState{};
+    }
+
     std::unique_ptr<SettingsState> settings;
     OverlayUiState ui;
     FakeWindowControl window;
@@ -36,41 +51,53 @@ TEST_F(ClickThroughTest, PollFindsTheToolbarUnderTheCursor) {
     // The default toolbar is vertical at (20, 20) and has not measured itself yet.
     window.position = QPoint(100, 50); // the overlay's origin on the desktop
     window.cursor = QPoint(100 + 40, 50 + 400);
-    controller->checkWindowsCursorPosition();
+    controller->pollPointerOverPanels();
     EXPECT_TRUE(ui.isPointerOverUi);
     EXPECT_TRUE(takesInput());
     EXPECT_EQ(hotkeySyncs, 1);
 
     const int calls = window.ignoreCalls.size();
-    controller->checkWindowsCursorPosition();
+    controller->pollPointerOverPanels();
     EXPECT_EQ(window.ignoreCalls.size(), calls) << "no change, no call";
 
     window.cursor = QPoint(100 + 75, 50 + 400); // more than 5 past the toolbar's edge
-    controller->checkWindowsCursorPosition();
+    controller->pollPointerOverPanels();
     EXPECT_FALSE(ui.isPointerOverUi);
     EXPECT_FALSE(takesInput());
 }
 
 TEST_F(ClickThroughTest, PollDoesNotAskThePlatformWhileItCannotMatter) {
-    const std::pair<const char*, std::function<void()>> pauses[] = {
-        {"drawing", [this] { workspace->setTool(DrawingTool::freehand); }},
-        {"a pop-up is open", [this] { ui.openPopupCount = 1; }},
-        {"a screenshot", [this] { ui.isCapturingScreenshot = true; }},
-        {"a region selection", [this] { ui.isSelectingRegion = true; }},
-    };
-    for (const auto& [name, pause] : pauses) {
-        workspace->setTool(DrawingTool::cursor);
-        ui = OverlayUiState{};
+    for (const auto& [name, pause] : pollPauses()) {
+        resumePoll();
         pause();
         window.cursorQueries = 0;
-        controller->checkWindowsCursorPosition();
+        controller->pollPointerOverPanels();
         EXPECT_EQ(window.cursorQueries, 0) << name;
     }
 }
 
+// Watching the pointer wakes the program on every motion of the mouse: only while the poll
+// may ask for it.
+TEST_F(ClickThroughTest, ThePointerIsWatchedOnlyWhileThePollMayAskForIt) {
+    controller->pollPointerOverPanels();
+    controller->pollPointerOverPanels();
+    EXPECT_EQ(window.cursorWatchCalls, QList<bool>{true}) << "told when it changes, not on every tick";
+    for (const auto& [name, pause] : pollPauses()) {
+        SCOPED_TRACE(name);
+        pause();
+        controller->pollPointerOverPanels();
+        EXPECT_FALSE(window.cursorWatchCalls.last());
+        resumePoll();
+        controller->pollPointerOverPanels();
+        EXPECT_TRUE(window.cursorWatchCalls.last());
+    }
+    controller->dispose();
+    EXPECT_FALSE(window.cursorWatchCalls.last()) << "nothing is watched once the overlay has gone";
+}
+
 TEST_F(ClickThroughTest, PollRunsOnItsTimerUntilDisposed) {
     window.cursor = QPoint(30, 30);
-    controller->startWindowsHoverPolling();
+    controller->startCursorPoll();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ui.isPointerOverUi; }, 1000));
     controller->dispose();
     EXPECT_FALSE(controller->isPolling());
@@ -104,10 +131,10 @@ TEST_F(ClickThroughTest, DrawingTakesInputUnlessTheHoldKeysAreDown) {
     EXPECT_FALSE(takesInput());
 
     // Losing the focus while the keys are held: their release would never reach us.
-    workspace->setModifierClickThroughActive(true);
+    workspace->chrome().setModifierClickThroughActive(true);
     controller->onWindowBlur();
     EXPECT_FALSE(ui.isHoldToInteractActive);
-    EXPECT_FALSE(workspace->isModifierClickThroughActive());
+    EXPECT_FALSE(workspace->chrome().isModifierClickThroughActive());
     EXPECT_TRUE(takesInput());
     EXPECT_FALSE(ui.isWindowFocused);
     EXPECT_EQ(rebuilds, 1);

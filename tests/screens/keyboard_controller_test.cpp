@@ -128,7 +128,7 @@ TEST_F(KeyboardControllerTest, CtrlAltHeldLetsClicksThroughUntilEitherIsReleased
 
     press(Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(ui.isHoldToInteractActive);
-    EXPECT_TRUE(workspace->isModifierClickThroughActive());
+    EXPECT_TRUE(workspace->chrome().isModifierClickThroughActive());
     EXPECT_EQ(clickThroughUpdates, 1);
 
     press(Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier, true); // repeat: no change
@@ -136,7 +136,7 @@ TEST_F(KeyboardControllerTest, CtrlAltHeldLetsClicksThroughUntilEitherIsReleased
 
     release(Qt::Key_Control, Qt::AltModifier);
     EXPECT_FALSE(ui.isHoldToInteractActive);
-    EXPECT_FALSE(workspace->isModifierClickThroughActive());
+    EXPECT_FALSE(workspace->chrome().isModifierClickThroughActive());
     EXPECT_EQ(clickThroughUpdates, 2);
 }
 
@@ -174,34 +174,34 @@ TEST_F(KeyboardControllerTest, NoHoldCombinationNeverHolds) {
 
 TEST_F(KeyboardControllerTest, DeleteAndBackspaceRemoveOnlyASelectedPrivacyRegion) {
     for (int key : {Qt::Key_Delete, Qt::Key_Backspace}) {
-        workspace->addBlurRegion(BlurRegion{QStringLiteral("r1"), {5, 5, 60, 45}, {9}});
+        workspace->document().addBlurRegion(BlurRegion{QStringLiteral("r1"), {5, 5, 60, 45}, {9}});
         const QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
         EXPECT_FALSE(keyboard->handleFocusKey(down)) << "nothing selected: the key goes on";
-        EXPECT_EQ(workspace->blurRegions().size(), 1);
+        EXPECT_EQ(workspace->document().blurRegions().size(), 1);
 
-        workspace->setSelectedBlurRegion(QStringLiteral("r1"));
+        workspace->document().setSelectedBlurRegion(QStringLiteral("r1"));
         const QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
         EXPECT_FALSE(keyboard->handleFocusKey(up));
         EXPECT_TRUE(keyboard->handleFocusKey(down));
-        EXPECT_TRUE(workspace->blurRegions().isEmpty());
+        EXPECT_TRUE(workspace->document().blurRegions().isEmpty());
     }
-    workspace->addBlurRegion(BlurRegion{QStringLiteral("r2"), {5, 5, 60, 45}, {9}});
-    workspace->setSelectedBlurRegion(QStringLiteral("r2"));
+    workspace->document().addBlurRegion(BlurRegion{QStringLiteral("r2"), {5, 5, 60, 45}, {9}});
+    workspace->document().setSelectedBlurRegion(QStringLiteral("r2"));
     EXPECT_FALSE(keyboard->handleFocusKey(QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier)));
-    EXPECT_EQ(workspace->blurRegions().size(), 1);
+    EXPECT_EQ(workspace->document().blurRegions().size(), 1);
 }
 
 TEST_F(KeyboardControllerTest, WheelStepsTheWidthOnlyWhileDrawingAwayFromThePanels) {
     workspace->setTool(DrawingTool::freehand);
     workspace->setStrokeWidth(12);
-    ASSERT_TRUE(workspace->isDrawingMode());
+    ASSERT_TRUE(workspace->pen().isDrawingMode());
     EXPECT_TRUE(wheel(120)); // away from the user: thicker
-    EXPECT_DOUBLE_EQ(workspace->currentStrokeWidth(), 16);
+    EXPECT_DOUBLE_EQ(workspace->pen().currentStrokeWidth(), 16);
     EXPECT_TRUE(wheel(-120));
     EXPECT_TRUE(wheel(-120));
-    EXPECT_DOUBLE_EQ(workspace->currentStrokeWidth(), 8);
+    EXPECT_DOUBLE_EQ(workspace->pen().currentStrokeWidth(), 8);
     EXPECT_FALSE(wheel(0)) << "no movement is no scroll";
-    EXPECT_DOUBLE_EQ(workspace->currentStrokeWidth(), 8);
+    EXPECT_DOUBLE_EQ(workspace->pen().currentStrokeWidth(), 8);
 
     ui.isPointerOverUi = true;
     EXPECT_FALSE(wheel(120));
@@ -211,7 +211,7 @@ TEST_F(KeyboardControllerTest, WheelStepsTheWidthOnlyWhileDrawingAwayFromThePane
     workspace->setTool(DrawingTool::cursor);
     EXPECT_FALSE(wheel(120));
     workspace->setTool(DrawingTool::freehand);
-    EXPECT_DOUBLE_EQ(workspace->currentStrokeWidth(), 8);
+    EXPECT_DOUBLE_EQ(workspace->pen().currentStrokeWidth(), 8);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "models/settings_state.h"
+#include "platform/fake/fake_display_facility.h"
 #include "platform/fake/fake_global_hotkey_facility.h"
 #include "platform/fake/fake_window_control.h"
 #include "platform/json_preferences_store.h"
 #include "screens/bridge_actions.h"
 #include "screens/overlay_controller.h"
+#include "services/multi_monitor_service.h"
 #include "services/tray_service.h"
 #include "services/websocket_bridge_service.h"
 #include "support/qt_printers.h"
@@ -19,6 +21,13 @@ namespace {
 
 using test::StateFixture;
 
+FakeDisplayFacility oneDisplay() {
+    FakeDisplayFacility f;
+    f.displays = {Display{.id = 1, .size = QSizeF(1920, 1080), .visiblePosition = QPointF(0, 0)}};
+    f.primary = f.displays.front();
+    return f;
+}
+
 // The controller over a real drawing and real settings, with the window, the quitting steps
 // and the clock in the test's hands.
 class OverlayControllerTest : public StateFixture {
@@ -32,7 +41,8 @@ protected:
             .bridge = bridge,
             .window = window,
             .tray = TrayService::instance(),
-                .hotkeys = hotkeyFacility,
+            .hotkeys = hotkeyFacility,
+            .displays = &displays,
             .frames = &frames,
             .rebuild = [this] { ++rebuilds; },
             .shutdown =
@@ -65,6 +75,8 @@ protected:
     WebSocketBridgeService bridge{39870};
     FakeWindowControl window;
     FakeGlobalHotkeyFacility hotkeyFacility;
+    FakeDisplayFacility displayFacility = oneDisplay();
+    MultiMonitorService displays{displayFacility};
     std::unique_ptr<OverlayController> controller;
     QStringList steps;
     int rebuilds = 0;
@@ -77,12 +89,54 @@ TEST_F(OverlayControllerTest, ColourFollowsBetweenDrawingAndSettingsWithoutLoopi
 
     workspace->setColor(0xFF00AA00);
     EXPECT_EQ(settings->values().defaultColor, 0xFF00AA00u) << "the colour picked becomes the default";
-    EXPECT_EQ(workspace->currentColor(), 0xFF00AA00u);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF00AA00u);
     EXPECT_EQ(settingsChanges, 1) << "stored once, not echoed back and forth";
 
     settings->setDefaultColor(0xFF0000FFu);
-    EXPECT_EQ(workspace->currentColor(), 0xFF0000FFu) << "the settings' default colour is drawn with";
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF0000FFu) << "the settings' default colour is drawn with";
     EXPECT_EQ(settings->values().defaultColor, 0xFF0000FFu);
+}
+
+// A pick used to come back from the settings as a second pick: two history entries for a
+// selected text, and four announcements of the drawing for one click.
+TEST_F(OverlayControllerTest, AColourPickWithATextSelectedIsOneEntryAndOneAnnouncement) {
+    mount();
+    workspace->addTextElement(QStringLiteral("note"), {50, 50});
+    const QString id = state().document().textElements()[0].id();
+    const QRgb before = state().document().textElements()[0].color();
+    workspace->document().setSelectedTextElement(id);
+    const auto undoDepth = state().document().undoStack().size();
+    int drawingChanges = 0;
+    int settingsChanges = 0;
+    QObject::connect(workspace.get(), &MultiWorkspaceState::changed, [&] { ++drawingChanges; });
+    QObject::connect(settings.get(), &SettingsState::changed, [&] { ++settingsChanges; });
+
+    workspace->setColor(0xFF00AA00);
+
+    EXPECT_EQ(drawingChanges, 1);
+    EXPECT_EQ(settingsChanges, 1);
+    EXPECT_EQ(state().document().undoStack().size(), undoDepth + 1);
+    EXPECT_EQ(state().document().textElements()[0].color(), 0xFF00AA00u);
+    workspace->document().undo();
+    EXPECT_EQ(state().document().textElements()[0].color(), before) << "one undo restores the old colour";
+}
+
+TEST_F(OverlayControllerTest, AnUnrelatedSettingLeavesTheDrawingAndItsHistoryAlone) {
+    mount();
+    workspace->addTextElement(QStringLiteral("a"), {50, 50});
+    workspace->addTextElement(QStringLiteral("b"), {90, 90});
+    workspace->document().undo();
+    workspace->document().setSelectedTextElement(state().document().textElements()[0].id());
+    const auto undo = state().document().undoStack();
+    const auto redo = state().document().redoStack();
+    const auto version = workspace->version();
+
+    settings->setToolbarHorizontal(!settings->values().isToolbarHorizontal); // as the tray does
+    settings->setCursorIndicatorEnabled(!settings->values().cursorIndicatorEnabled);
+
+    EXPECT_EQ(state().document().undoStack(), undo);
+    EXPECT_EQ(state().document().redoStack(), redo);
+    EXPECT_EQ(workspace->version(), version);
 }
 
 TEST_F(OverlayControllerTest, HotkeyActionTable) {
@@ -97,19 +151,19 @@ TEST_F(OverlayControllerTest, HotkeyActionTable) {
     workspace->setTool(DrawingTool::freehand);
     workspace->setStrokeWidth(19);
     actions.value("stroke_increase")();
-    EXPECT_EQ(workspace->currentStrokeWidth(), 20);
+    EXPECT_EQ(workspace->pen().currentStrokeWidth(), 20);
     actions.value("stroke_increase")();
-    EXPECT_EQ(workspace->currentStrokeWidth(), 20);
+    EXPECT_EQ(workspace->pen().currentStrokeWidth(), 20);
     workspace->setStrokeWidth(3);
     actions.value("stroke_decrease")();
-    EXPECT_EQ(workspace->currentStrokeWidth(), 2);
+    EXPECT_EQ(workspace->pen().currentStrokeWidth(), 2);
 
     actions.value("tool_laser")();
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer);
 
     settings->setQuickPaletteColor(0, 0xFF123456);
     actions.value("color_1")();
-    EXPECT_EQ(workspace->currentColor(), 0xFF123456u);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF123456u);
 }
 
 TEST_F(OverlayControllerTest, QuickColourBeyondThePaletteDoesNothing) {
@@ -120,31 +174,29 @@ TEST_F(OverlayControllerTest, QuickColourBeyondThePaletteDoesNothing) {
     settings->loadSettings();
     mount();
     ASSERT_EQ(settings->values().quickColors.size(), 2);
-    const QRgb before = workspace->currentColor();
+    const QRgb before = workspace->pen().currentColor();
     controller->hotkeyActions().value("color_3")();
-    EXPECT_EQ(workspace->currentColor(), before);
+    EXPECT_EQ(workspace->pen().currentColor(), before);
 }
 
 TEST_F(OverlayControllerTest, TrayActions) {
     mount();
     workspace->setTool(DrawingTool::freehand);
-    emit TrayService::instance().action(QStringLiteral("app_hidden"));
-    EXPECT_FALSE(workspace->isDrawingMode()) << "hiding from the tray stops drawing";
+    emit TrayService::instance().action(TrayAction::appHidden);
+    EXPECT_FALSE(workspace->pen().isDrawingMode()) << "hiding from the tray stops drawing";
     EXPECT_FALSE(controller->ui().isAppVisible);
 
     workspace->toggleToolbarCollapse();
-    ASSERT_TRUE(workspace->isToolbarCollapsed());
-    controller->handleTrayAction(QStringLiteral("tray_icon_click"));
-    EXPECT_FALSE(workspace->isToolbarCollapsed()) << "a click on the icon brings the toolbar back";
+    ASSERT_TRUE(workspace->chrome().isToolbarCollapsed());
+    controller->handleTrayAction(TrayAction::trayIconClick);
+    EXPECT_FALSE(workspace->chrome().isToolbarCollapsed()) << "a click on the icon brings the toolbar back";
     EXPECT_TRUE(controller->ui().isAppVisible);
     EXPECT_FALSE(window.ignoresMouseEvents()) << "and primes the window for a pen";
 
-    controller->handleTrayAction(QStringLiteral("toggle_orientation"));
+    controller->handleTrayAction(TrayAction::toggleOrientation);
     EXPECT_TRUE(settings->values().isToolbarHorizontal);
-    controller->handleTrayAction(QStringLiteral("refresh_tray_menu"));
+    controller->handleTrayAction(TrayAction::refreshTrayMenu);
     EXPECT_TRUE(TrayService::instance().isToolbarHorizontal());
-
-    controller->handleTrayAction(QStringLiteral("no_such_action"));
 }
 
 TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
@@ -154,12 +206,12 @@ TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
     workspace->setTool(DrawingTool::freehand);
     EXPECT_TRUE(registered());
     EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("m")));
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::magnifier);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::magnifier);
 
     workspace->setTool(DrawingTool::text);
-    workspace->setTextEntryActive(true);
+    workspace->chrome().setTextEntryActive(true);
     EXPECT_FALSE(registered()) << "typing into a text box";
-    workspace->setTextEntryActive(false);
+    workspace->chrome().setTextEntryActive(false);
     EXPECT_TRUE(registered());
 
     controller->clickThrough().onWindowBlur();
@@ -171,9 +223,9 @@ TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
     EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("F7"))) << "an edited shortcut applies at once";
     EXPECT_FALSE(hotkeyFacility.press(QStringLiteral("m")));
 
-    controller->handleTrayAction(QStringLiteral("app_hidden"));
+    controller->handleTrayAction(TrayAction::appHidden);
     EXPECT_FALSE(registered());
-    controller->handleTrayAction(QStringLiteral("app_shown"));
+    controller->handleTrayAction(TrayAction::appShown);
     workspace->setTool(DrawingTool::freehand);
     EXPECT_TRUE(registered());
     controller->dispose();
@@ -183,8 +235,8 @@ TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
 TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
     mount();
     workspace->setTool(DrawingTool::arrow);
-    controller->handleTrayAction(QStringLiteral("open_settings"));
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::cursor);
+    controller->handleTrayAction(TrayAction::openSettings);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::cursor);
     EXPECT_TRUE(controller->ui().isSettingsOpen);
     EXPECT_EQ(controller->ui().settingsInitialTab, 0);
     EXPECT_GT(rebuilds, 0);
@@ -193,10 +245,10 @@ TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
 TEST_F(OverlayControllerTest, LocateToolbarCentresAndKeepsThePlace) {
     settings->setToolbarHorizontal(true);
     mount();
-    controller->handleTrayAction(QStringLiteral("locate_toolbar"));
-    EXPECT_EQ(state().toolbarPosition(), QPointF(710, 518));
+    controller->handleTrayAction(TrayAction::locateToolbar);
+    EXPECT_EQ(state().chrome().toolbarPosition(), QPointF(710, 518));
     EXPECT_EQ(settings->values().toolbarPosition, QPointF(710, 518));
-    EXPECT_TRUE(state().isLocating());
+    EXPECT_TRUE(state().chrome().isLocating());
 }
 
 TEST_F(OverlayControllerTest, BridgeMessagesDriveTheDrawing) {
@@ -205,19 +257,19 @@ TEST_F(OverlayControllerTest, BridgeMessagesDriveTheDrawing) {
     auto callbacks = makeBridgeActions(
         *workspace, [&](int tab) { tabs << tab; }, [&] { return mounted; });
     callbacks.onToolChange(QStringLiteral("laserPointer"));
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer);
     callbacks.onToolChange(QStringLiteral("Laser"));
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer);
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[OverlayScreen] Unknown tool from extension: Laser")));
     callbacks.onColorChange(4278190335LL);
-    EXPECT_EQ(workspace->currentColor(), 0xFF0000FFu);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF0000FFu);
     callbacks.onOpenSettings();
     EXPECT_EQ(tabs, QList<int>{0});
 
     mounted = false;
     callbacks.onToolChange(QStringLiteral("freehand"));
     callbacks.onUndo();
-    EXPECT_EQ(workspace->currentTool(), DrawingTool::laserPointer)
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer)
         << "nothing happens once the screen is gone";
 }
 
@@ -256,8 +308,49 @@ TEST_F(OverlayControllerTest, FirstFrameAppliesTheSettingsAndLoadsAKeptDrawing) 
     settings->setDefaultColor(0xFF112233);
     mount();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isInitialized(); }, 2000));
-    EXPECT_EQ(workspace->strokes().size(), 1);
-    EXPECT_EQ(workspace->currentColor(), 0xFF112233u);
+    EXPECT_EQ(workspace->document().strokes().size(), 1);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF112233u);
+}
+
+TEST_F(OverlayControllerTest, ToolbarMenusKeepTheWindowTakingInputUntilTheLastCloses) {
+    mount();
+    workspace->setTool(DrawingTool::cursor);
+    ASSERT_TRUE(window.ignoresMouseEvents());
+    const int rebuildsBefore = rebuilds;
+
+    controller->onToolbarMenuOpened();
+    controller->onToolbarMenuOpened(); // the colour dialog opened from a closing panel
+    controller->onToolbarMenuClosed();
+    EXPECT_FALSE(window.ignoresMouseEvents()) << "one menu is still open";
+    controller->onToolbarMenuClosed();
+    controller->onToolbarMenuClosed(); // one close too many must not go below zero
+    EXPECT_EQ(controller->ui().openPopupCount, 0);
+    EXPECT_TRUE(window.ignoresMouseEvents());
+    controller->onToolbarMenuOpened();
+    EXPECT_FALSE(window.ignoresMouseEvents()) << "a count stuck below zero would hide this menu";
+
+    controller->onToolbarSizeChanged(QSizeF(640, 46));
+    EXPECT_EQ(controller->ui().toolbarSize, QSizeF(640, 46));
+    EXPECT_EQ(rebuilds, rebuildsBefore) << "neither a menu nor a size rebuilds the screen";
+}
+
+TEST_F(OverlayControllerTest, ToolbarLeftOnAnUnpluggedDisplayComesBack) {
+    displayFacility.displays.append(
+        Display{.id = 2, .size = QSizeF(1280, 1024), .visiblePosition = QPointF(1920, 0)});
+    settings->setToolbarPosition(QPointF(2500, 400));
+    mount();
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(2500, 400)) << "its display is there";
+
+    displayFacility.displays.removeLast();
+    displayFacility.notifyChanged();
+
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(1876, 400));
+    EXPECT_EQ(settings->values().toolbarPosition, QPointF(1876, 400)) << "and a restart finds it there";
+
+    settings->setToolbarPosition(QPointF(-900, 2000));
+    controller.reset();
+    mount();
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(0, 1036)) << "moved at start too";
 }
 
 } // namespace

@@ -69,6 +69,33 @@ TEST(LocateToolbar, CentresTheToolbarInTheFreeArea) {
     EXPECT_EQ(locateToolbarPosition({1920, 1080}, QMargins(60, 0, 0, 0), true), QPointF(740, 518));
 }
 
+TEST(RescueToolbar, BringsAHandleNoDisplayShowsFullyOntoTheNearestDisplay) {
+    const QList<QRectF> two{QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1280, 1024)};
+    const QList<QRectF> one{QRectF(0, 0, 1920, 1080)};
+    struct Case {
+        const char* name;
+        QList<QRectF> displays;
+        QPointF position;
+        std::optional<QPointF> moved;
+    } cases[] = {
+        {"on the first display it stays", two, {20, 20}, std::nullopt},
+        {"on the second display it stays", two, {3000, 900}, std::nullopt},
+        {"its display unplugged, it comes to the right edge of the one left",
+         one,
+         {3000, 900},
+         QPointF(1876, 900)},
+        {"far below every display it comes up", one, {500, 5000}, QPointF(500, 1036)},
+        {"left of the desktop it comes to x 0", one, {-300, -40}, QPointF(0, 0)},
+        {"half over the edge counts as off", one, {1900, 20}, QPointF(1876, 20)},
+        {"below the shorter display it goes to the nearer one", two, {2500, 1050}, QPointF(2500, 980)},
+        {"no display at all: nowhere better to go", {}, {5000, 5000}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rescueToolbarPosition(c.position, c.displays), c.moved);
+    }
+}
+
 TEST(ClickThroughRule, TakesInputOnlyWhenSomethingOfItsOwnNeedsIt) {
     const ClickThroughInputs idle{};
     EXPECT_FALSE(windowTakesInput(idle));

@@ -88,12 +88,29 @@ TEST_F(OverlayScreenTest, ShowingTheWindowLetsThePointerThroughFromTheStart) {
 TEST_F(OverlayScreenTest, TheEndOfSetUpDoesNotOutvoteTheOverlay) {
     // The pointer rests on the toolbar while the window is being set up.
     control.cursor = QPoint(30, 30);
-    screen->controller().clickThrough().checkWindowsCursorPosition();
+    screen->controller().clickThrough().pollPointerOverPanels();
     ASSERT_FALSE(control.ignoresMouseEvents());
     auto setup = window.runSetup(QRect(0, 0, 800, 600), control);
     ASSERT_TRUE(QTest::qWaitFor([&] { return setup.isReady(); }, 2000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(control.ignoresMouseEvents()) << "the toolbar under the pointer still takes the click";
+}
+
+TEST_F(OverlayScreenTest, AFocusTheDesktopRefusedAtStartIsNotBelieved) {
+    // Focus-stealing prevention: the focus asked for stays with another program, and no focus
+    // event says so.
+    control.active = false;
+    auto setup = window.runSetup(QRect(0, 0, 800, 600), control);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup.isReady(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->controller().ui().isWindowFocused);
+
+    workspace->setTool(DrawingTool::freehand);
+    EXPECT_TRUE(hotkeyFacility.registered.isEmpty()) << "keys such as a bare m stay with the focused program";
+
+    emit window.focused(); // the user clicks the overlay
+    EXPECT_TRUE(screen->controller().ui().isWindowFocused);
+    EXPECT_FALSE(hotkeyFacility.registered.isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The tray: its menu and labels, what each item and click sends, the order of values and window
 // calls when the overlay is hidden and shown, and which icon file is taken.
+#include "platform/app_files.h"
 #include "platform/fake/fake_display_facility.h"
 #include "platform/fake/fake_window_control.h"
 #include "services/multi_monitor_service.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QImageWriter>
 #include <QMenu>
@@ -97,9 +99,9 @@ protected:
         facility.primary = facility.displays.first();
         tray.init();
         tray.attachWindow(window, monitors);
-        QObject::connect(&tray, &TrayService::action, &tray, [this](const QString& value) {
-            events << "value " + value;
-            if (value == u"refresh_tray_menu")
+        QObject::connect(&tray, &TrayService::action, &tray, [this](TrayAction value) {
+            events << "value " + trayActionName(value);
+            if (value == TrayAction::refreshTrayMenu)
                 tray.updateContextMenuState(tray.isToolbarCollapsed(), tray.isToolbarHorizontal());
         });
     }
@@ -160,10 +162,6 @@ TEST_F(TrayServiceTest, MenuItemsSendTheirKeyInALaterTurn) {
         settle();
         EXPECT_EQ(events, QStringList({QStringLiteral("value ") + key}));
     }
-    events.clear();
-    tray.handleMenuItem(QStringLiteral("no_such_item"));
-    settle();
-    EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(window.showCalls + window.hideCalls + window.focusCalls, 0);
 }
 
@@ -243,13 +241,61 @@ TEST_F(TrayServiceTest, LeftClickWhileHidingLeavesTheOverlayShown) {
     EXPECT_EQ(item("toggle_visibility")->text(), "Hide Toolbar");
 }
 
+// Quitting hides the window itself, then saves for a while; the tray must not bring it back,
+// whether it believes the overlay shown (it hid nothing itself) or hidden.
+TEST_F(TrayServiceTest, WhileQuittingTheIconAndItsMenuBringNothingBack) {
+    const struct {
+        const char* name;
+        bool hiddenFromTheTray;
+        std::function<void(TrayService&)> click;
+    } cases[] = {
+        {"a left click", false, [](TrayService& t) { t.handleActivation(QSystemTrayIcon::Trigger); }},
+        {"a double click", false, [](TrayService& t) { t.handleActivation(QSystemTrayIcon::DoubleClick); }},
+        {"a left click on the hidden overlay's icon", true,
+         [](TrayService& t) { t.handleActivation(QSystemTrayIcon::Trigger); }},
+        {"showing from the menu", true, [](TrayService& t) { itemOf(t, "toggle_visibility")->trigger(); }},
+        {"another item of the menu", false, [](TrayService& t) { itemOf(t, "toggle_toolbar")->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrayService quitting(
+            TrayServiceOptions{.executableDir = exeDir.path(), .createSystemTrayIcon = false});
+        quitting.init();
+        quitting.attachWindow(window, monitors);
+        QObject::connect(&quitting, &TrayService::action,
+                         [this](TrayAction v) { events << "value " + trayActionName(v); });
+        if (c.hiddenFromTheTray) {
+            quitting.hideApp();
+            settle();
+        }
+        events.clear();
+        quitting.setQuitting();
+        window.hide(); // the quitting flow's first step
+        c.click(quitting);
+        settle();
+        EXPECT_EQ(events, QStringList{"hide"});
+        EXPECT_FALSE(window.visible);
+    }
+}
+
+TEST_F(TrayServiceTest, AShowStillWaitingForItsTurnWhenQuittingBeginsDoesNotHappen) {
+    tray.hideApp();
+    settle();
+    events.clear();
+    tray.handleActivation(QSystemTrayIcon::Trigger); // its window calls wait for the next turn
+    tray.setQuitting();
+    settle();
+    EXPECT_FALSE(events.contains("show")) << events.join(u", ").toStdString();
+    EXPECT_FALSE(window.visible);
+}
+
 TEST(TrayServiceWithoutWindow, ShowingAndHidingWaitForTheWindow) {
     LogCapture log;
     QTemporaryDir exeDir;
     TrayService tray(TrayServiceOptions{.executableDir = exeDir.path(), .createSystemTrayIcon = false});
     tray.init();
     QStringList values;
-    QObject::connect(&tray, &TrayService::action, [&](const QString& v) { values << v; });
+    QObject::connect(&tray, &TrayService::action, [&](TrayAction v) { values << trayActionName(v); });
     const qsizetype linesBefore = log.lines().size();
 
     tray.hideApp();
@@ -264,30 +310,53 @@ TEST(TrayServiceWithoutWindow, ShowingAndHidingWaitForTheWindow) {
 }
 
 TEST(TrayIconPath, TakesTheFirstFileThatExists) {
-    const QString exe = QStringLiteral("/opt/inkvale");
-    const QString beside = exe + "/app_icon.ico";
-    const QString assets = exe + "/assets/images/app_icon.ico";
     struct Case {
         const char* name;
-        QStringList existing;
+        QString exe, assetDir;
+        QStringList existing; // %1 is the program's folder, %2 the asset folder
         QString path, resolved;
         bool found;
     };
+    const QString beside = "%1/app_icon.ico";
+    const QString assets = "%2/assets/images/app_icon.ico";
     const Case cases[] = {
-        {"both exist: the one beside the program", {beside, assets}, beside, beside, true},
-        {"only the asset folder's", {assets}, assets, assets, true},
+        {"both exist: the one beside the program",
+         "/opt/inkvale",
+         "/opt/inkvale",
+         {beside, assets},
+         beside,
+         beside,
+         true},
+        {"only the asset folder's", "/opt/inkvale", "/opt/inkvale", {assets}, assets, assets, true},
         {"none: the relative one, read in the asset folder",
+         "/opt/inkvale",
+         "/opt/inkvale",
          {"assets/images/app_icon.ico"}, // in the working folder, which is never looked at
+         "assets/images/app_icon.ico",
+         assets,
+         false},
+        {"installed: the data folder's", "/usr/bin", "/usr/share/inkvale", {assets}, assets, assets, true},
+        {"installed, none: read in the data folder",
+         "/usr/bin",
+         "/usr/share/inkvale",
+         {"/usr/bin/assets/images/app_icon.ico"},
          "assets/images/app_icon.ico",
          assets,
          false},
     };
     for (const Case& c : cases) {
+        const auto fill = [&](const QString& p) {
+            return QString(p).replace("%1", c.exe).replace("%2", c.assetDir);
+        };
+        QStringList existing;
+        for (const QString& p : c.existing)
+            existing << fill(p);
         const TrayIconChoice choice =
-            chooseTrayIconPath(exe, [&](const QString& p) { return c.existing.contains(p); });
-        EXPECT_EQ(choice.candidates, QStringList({beside, assets, "assets/images/app_icon.ico"})) << c.name;
-        EXPECT_EQ(choice.path, c.path) << c.name;
-        EXPECT_EQ(choice.resolvedPath, c.resolved) << c.name;
+            chooseTrayIconPath(c.exe, c.assetDir, [&](const QString& p) { return existing.contains(p); });
+        EXPECT_EQ(choice.candidates, QStringList({fill(beside), fill(assets), "assets/images/app_icon.ico"}))
+            << c.name;
+        EXPECT_EQ(choice.path, fill(c.path)) << c.name;
+        EXPECT_EQ(choice.resolvedPath, fill(c.resolved)) << c.name;
         EXPECT_EQ(choice.found, c.found) << c.name;
     }
 }
@@ -296,7 +365,7 @@ void writeIcon(const QString& path) {
     QDir().mkpath(QFileInfo(path).path());
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(0xff0f766e);
-    QImageWriter writer(path, "ico");
+    QImageWriter writer(path); // in the format its name says
     ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
 }
 
@@ -354,6 +423,62 @@ TEST(TrayServiceIcon, LogsWhichFileItTookAndWhyItFailed) {
         }
         EXPECT_EQ(!tray.icon().isNull(), c.loaded) << c.name;
         EXPECT_EQ(labelsOf(tray), startLabels) << c.name << ": the tray works without its picture";
+    }
+}
+
+// Points the icon theme at a folder of the test's own for its lifetime.
+class IconThemeOverride {
+public:
+    explicit IconThemeOverride(const QString& iconsDir)
+        : m_name(QIcon::themeName()), m_paths(QIcon::themeSearchPaths()) {
+        writeText(iconsDir + "/hicolor/index.theme",
+                  "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+                  "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n");
+        QIcon::setThemeSearchPaths({iconsDir});
+        QIcon::setThemeName("hicolor");
+    }
+    ~IconThemeOverride() {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_name);
+    }
+
+private:
+    QString m_name;
+    QStringList m_paths;
+};
+
+TEST(TrayServiceIcon, InstalledTakesTheThemeIconThenItsDataFolder) {
+    struct Case {
+        const char* name;
+        bool installed;       // share/inkvale beside bin/
+        bool themeHasOurIcon; // the theme (at <root>/icons) holds the program's icon
+        QString expected;     // %1 is the root folder
+    };
+    const Case cases[] = {
+        {"installed, the theme has it", true, true,
+         "Using tray icon from the icon theme: " + applicationId()},
+        {"installed where the desktop does not look", true, false,
+         "Using tray icon path: %1/share/inkvale/assets/images/app_icon.ico"},
+        {"the build tree takes its own file, not an older installed one", false, true,
+         "Using tray icon path: %1/bin/assets/images/app_icon.ico"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString dataDir = root.filePath(c.installed ? "share/inkvale" : "bin");
+        writeIcon(dataDir + "/assets/images/app_icon.ico");
+        QDir().mkpath(root.filePath("bin"));
+        IconThemeOverride theme(root.filePath("icons"));
+        if (c.themeHasOurIcon)
+            writeIcon(root.filePath("icons/hicolor/48x48/apps/" + applicationId() + ".png"));
+        LogCapture log;
+
+        TrayService tray(
+            TrayServiceOptions{.executableDir = root.filePath("bin"), .createSystemTrayIcon = false});
+        tray.init();
+
+        EXPECT_EQ(log.lines(), QStringList({QString(c.expected).replace("%1", root.path())}));
+        EXPECT_FALSE(tray.icon().isNull());
     }
 }
 

@@ -324,6 +324,55 @@ TEST_F(BridgeTest, DropsBadClientsWhileOthersKeepWorking) {
         << bridge.findChildren<QTcpSocket*>().size();
 }
 
+// A client that asks and never reads the answers: everything the bridge owes it piles up in
+// the program until the client is cut off. Qt answers WebSocket pings by itself, and those
+// answers count too.
+TEST_F(BridgeTest, DropsAClientThatNeverReadsWhatItIsSent) {
+    Extension good;
+    ASSERT_TRUE(good.open());
+
+    // Masked client frames; a zero key leaves the payload as it is.
+    const auto maskedFrame = [](char opcode, const QByteArray& payload) {
+        return QByteArray(1, char(0x80 | opcode)) + char(0x80 | payload.size()) + QByteArray(4, '\0') +
+               payload;
+    };
+    const struct {
+        const char* name;
+        QByteArray frame;
+    } floods[] = {
+        {"the extension's ping message", maskedFrame(0x1, R"({"type":"ping"})")},
+        {"the WebSocket ping frame", maskedFrame(0x9, QByteArray(125, 'p'))},
+    };
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        QTcpSocket flooder;
+        flooder.connectToHost(QHostAddress::LocalHost, testPort);
+        ASSERT_TRUE(flooder.waitForConnected(2000));
+        flooder.write(upgradeRequest());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return flooder.peek(4096).contains("\r\n\r\n"); }));
+        EXPECT_TRUE(flooder.peek(4096).startsWith("HTTP/1.1 101"));
+        ASSERT_TRUE(waitForClients(2));
+        flooder.setReadBufferSize(1); // from here on nothing more is read
+
+        const QByteArray burst = flood.frame.repeated(512 * 1024 / flood.frame.size());
+        const qsizetype start = logs.lines().size();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (flooder.state() == QAbstractSocket::ConnectedState &&
+                    flooder.bytesToWrite() < burst.size())
+                    flooder.write(burst);
+                return bridge.connectedClients() == 1;
+            },
+            15'000))
+            << "the bridge keeps everything it owes a client that never reads";
+        const QStringList lines = linesSince(start);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first(), "[WebSocketBridge] Client error: more than 1048576 bytes are waiting for a "
+                                 "client that does not read them");
+        EXPECT_TRUE(good.roundTrip()) << "the other extension goes on";
+    }
+}
+
 TEST_F(BridgeTest, StopClosesEveryConnectionAndStartBindsAnew) {
     Extension a;
     Extension b;

@@ -47,7 +47,7 @@ protected:
     }
 
     const DrawingState& state() const { return workspace->drawingState(); }
-    QString contentPath() const { return state().contentFilePath(); }
+    QString contentPath() const { return state().document().contentFilePath(); }
 
     void advanceMs(qint64 ms) { nowUs += ms * 1000; }
 
@@ -62,7 +62,7 @@ protected:
     }
 
     void drawStroke(DrawingTool tool, std::initializer_list<QPointF> points) {
-        if (workspace->currentTool() != tool)
+        if (workspace->pen().currentTool() != tool)
             workspace->setTool(tool);
         auto it = points.begin();
         workspace->startStroke(*it);

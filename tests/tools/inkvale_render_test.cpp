@@ -125,6 +125,57 @@ TEST_F(InkvaleRenderTest, WritesTheCompositedPicture) {
     }
 }
 
+// A drawing saved in whiteboard mode was drawn on the board, and comes out on it: opaque, over
+// the whole picture, beneath everything else, as the overlay paints it.
+TEST_F(InkvaleRenderTest, AWhiteboardDrawingComesOutOnTheBoard) {
+    const struct {
+        const char* name;
+        bool whiteboard;
+        QStringList extra;
+        std::optional<QRgb> board; // none: the picture's own background stays
+    } cases[] = {
+        {"the overlay's default board", true, {}, 0xFFFAFAFA},
+        {"a board colour given",
+         true,
+         {QStringLiteral("--whiteboard-color"), QStringLiteral("#336699")},
+         0xFF336699},
+        {"hex digits in either case",
+         true,
+         {QStringLiteral("--whiteboard-color"), QStringLiteral("#a0B1c2")},
+         0xFFA0B1C2},
+        {"not a whiteboard drawing: transparent still",
+         false,
+         {QStringLiteral("--whiteboard-color"), QStringLiteral("#336699")},
+         0x00000000},
+        {"a background given: the drawing goes onto it", true, {QStringLiteral("--background")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(content(), ContentFile::encode(annotations.strokes, annotations.textElements,
+                                                annotations.blurRegions, c.whiteboard));
+        QFile::remove(output());
+        QStringList arguments{content(), QStringLiteral("-o"), output(), QStringLiteral("--size"),
+                              QStringLiteral("320x200")};
+        QImage desktop(320, 200, QImage::Format_ARGB32_Premultiplied);
+        if (c.board) {
+            arguments << c.extra;
+            desktop.fill(QColor::fromRgba(*c.board));
+        } else {
+            arguments << c.extra << writeBackground(QSize(320, 200));
+            desktop = QImage(path(QStringLiteral("desktop.png")));
+        }
+
+        const ToolRun run = runTool(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QImage picture = QImage(output()).convertToFormat(QImage::Format_ARGB32);
+        const QImage expected = compositeAnnotationsOnDesktop(desktop, annotations, QSizeF(320, 200));
+        EXPECT_EQ(picture, expected.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(picture.pixel(300, 190), c.board.value_or(desktop.pixel(300, 190)))
+            << "a corner of the board";
+        EXPECT_EQ(picture.pixel(70, 30), 0xFFFF0000) << "the stroke on top";
+    }
+}
+
 TEST_F(InkvaleRenderTest, BadArgumentsExitWith2AndTheUsage) {
     const QString c = content(), o = output();
     const QString dashO = QStringLiteral("-o");
@@ -147,6 +198,15 @@ TEST_F(InkvaleRenderTest, BadArgumentsExitWith2AndTheUsage) {
         {c, dashO, o, size, QStringLiteral(" 100x100")},
         {c, dashO, o, size, QStringLiteral("16385x100")},
         {c, dashO, o, size, QStringLiteral("99999999999999999999x1")},
+        {c, dashO, o, QStringLiteral("--whiteboard-color")},
+        {c, dashO, o, QStringLiteral("--whiteboard-color"), QStringLiteral("336699")},
+        {c, dashO, o, QStringLiteral("--whiteboard-color"), QStringLiteral("#33669")},
+        {c, dashO, o, QStringLiteral("--whiteboard-color"), QStringLiteral("#3366990")},
+        {c, dashO, o, QStringLiteral("--whiteboard-color"), QStringLiteral("#33669G")},
+        {c, dashO, o, QStringLiteral("--whiteboard-color"), QStringLiteral("#FF336699")},
+        {c, dashO, o, QStringLiteral("--whiteboard-color"), QStringLiteral("white")},
+        {c, dashO, o, QStringLiteral("--whiteboard-color"), QStringLiteral("#336699"),
+         QStringLiteral("--whiteboard-color"), QStringLiteral("#000000")},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());

@@ -1,5 +1,6 @@
 #include "ui/drawing_canvas.h"
 
+#include "models/settings_drawing_binding.h"
 #include "models/settings_state.h"
 #include "platform/fake/fake_login_registration.h"
 #include "platform/json_preferences_store.h"
@@ -79,61 +80,61 @@ protected:
 TEST_F(CanvasTest, AMouseDragDrawsAStrokeAndKeepsTheHoverPosition) {
     workspace->setTool(T::freehand);
     drag({10, 10}, {50, 30});
-    ASSERT_EQ(workspace->strokes().size(), 1);
-    EXPECT_EQ(workspace->strokes()[0].points().first().position, QPointF(10, 10));
-    EXPECT_EQ(workspace->strokes()[0].points().last().position, QPointF(50, 30));
+    ASSERT_EQ(workspace->document().strokes().size(), 1);
+    EXPECT_EQ(workspace->document().strokes()[0].points().first().position, QPointF(10, 10));
+    EXPECT_EQ(workspace->document().strokes()[0].points().last().position, QPointF(50, 30));
     EXPECT_FALSE(canvas->isStroking());
     EXPECT_FALSE(canvas->isPointerActive());
     EXPECT_EQ(canvas->hoverPosition(), QPointF(50, 30));
 
     // What was drawn is on screen: the stroke's middle is painted in the drawing colour.
     const QImage frame = canvas->grab().toImage();
-    EXPECT_EQ(frame.pixelColor(30, 20).rgb(), QColor::fromRgba(workspace->currentColor()).rgb());
+    EXPECT_EQ(frame.pixelColor(30, 20).rgb(), QColor::fromRgba(workspace->pen().currentColor()).rgb());
 }
 
 TEST_F(CanvasTest, PressesThatMustNotDraw) {
     workspace->setTool(T::freehand);
 
-    workspace->setModifierClickThroughActive(true);
+    workspace->chrome().setModifierClickThroughActive(true);
     drag({10, 10}, {60, 60});
-    EXPECT_TRUE(workspace->strokes().isEmpty()) << "modifier click-through lets the press pass";
+    EXPECT_TRUE(workspace->document().strokes().isEmpty()) << "modifier click-through lets the press pass";
     EXPECT_NE(canvas->hoverPosition(), QPointF(10, 10));
-    workspace->setModifierClickThroughActive(false);
+    workspace->chrome().setModifierClickThroughActive(false);
 
-    workspace->setDraggingToolbar(true);
+    workspace->chrome().setDraggingToolbar(true);
     press({20, 20});
     EXPECT_EQ(canvas->hoverPosition(), QPointF(20, 20)) << "a press while the toolbar moves only hovers";
     EXPECT_FALSE(canvas->isPointerActive());
     release({20, 20});
-    workspace->setDraggingToolbar(false);
-    EXPECT_TRUE(workspace->strokes().isEmpty());
+    workspace->chrome().setDraggingToolbar(false);
+    EXPECT_TRUE(workspace->document().strokes().isEmpty());
 
     for (const T tool : {T::cursor, T::magnifier}) {
         workspace->setTool(tool);
         drag({10, 10}, {60, 60});
-        EXPECT_TRUE(workspace->strokes().isEmpty()) << drawingToolName(tool).toStdString();
+        EXPECT_TRUE(workspace->document().strokes().isEmpty()) << drawingToolName(tool).toStdString();
         EXPECT_FALSE(canvas->isStroking());
     }
 }
 
 TEST_F(CanvasTest, APressClearsSelectionsAndATrackpadPressDoesNothingElse) {
     workspace->addTextElement(QStringLiteral("hello"), {200, 200});
-    const QString id = workspace->textElements()[0].id();
+    const QString id = workspace->document().textElements()[0].id();
 
-    workspace->setSelectedTextElement(id);
+    workspace->document().setSelectedTextElement(id);
     workspace->setTool(T::cursor);
     press({10, 10});
     release({10, 10});
-    EXPECT_FALSE(workspace->selectedTextElementId());
+    EXPECT_FALSE(workspace->document().selectedTextElementId());
 
     QPointingDevice trackpad(QStringLiteral("trackpad"), 4711, QInputDevice::DeviceType::TouchPad,
                              QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 2);
     workspace->setTool(T::freehand);
-    workspace->setSelectedTextElement(id);
+    workspace->document().setSelectedTextElement(id);
     QMouseEvent down(QEvent::MouseButtonPress, QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)),
                      Qt::LeftButton, Qt::LeftButton, {}, &trackpad);
     QApplication::sendEvent(canvas.get(), &down);
-    EXPECT_FALSE(workspace->selectedTextElementId());
+    EXPECT_FALSE(workspace->document().selectedTextElementId());
     EXPECT_FALSE(canvas->isStroking()) << "a trackpad press starts no stroke";
     EXPECT_FALSE(canvas->isPointerActive());
 }
@@ -143,7 +144,7 @@ TEST_F(CanvasTest, TheTextToolOpensABoxAndAClickOutsideSubmitsIt) {
     press({40, 50});
     release({40, 50});
     ASSERT_TRUE(canvas->isTextInputVisible());
-    EXPECT_TRUE(workspace->isTextEntryActive());
+    EXPECT_TRUE(workspace->chrome().isTextEntryActive());
     EXPECT_FALSE(canvas->isStroking());
     EXPECT_EQ(workspace->currentStroke(), std::nullopt);
 
@@ -151,11 +152,11 @@ TEST_F(CanvasTest, TheTextToolOpensABoxAndAClickOutsideSubmitsIt) {
     // The box lies over the whole canvas: the click lands on it, submits, and opens nothing new.
     QTest::mouseClick(canvas->textInputDialog(), Qt::LeftButton, {}, QPoint(300, 250));
     QCoreApplication::processEvents();
-    ASSERT_EQ(workspace->textElements().size(), 1);
-    EXPECT_EQ(workspace->textElements()[0].text(), QStringLiteral("hi"));
-    EXPECT_EQ(workspace->textElements()[0].position(), QPointF(40, 50));
+    ASSERT_EQ(workspace->document().textElements().size(), 1);
+    EXPECT_EQ(workspace->document().textElements()[0].text(), QStringLiteral("hi"));
+    EXPECT_EQ(workspace->document().textElements()[0].position(), QPointF(40, 50));
     EXPECT_FALSE(canvas->isTextInputVisible());
-    EXPECT_FALSE(workspace->isTextEntryActive());
+    EXPECT_FALSE(workspace->chrome().isTextEntryActive());
 
     press({300, 250});
     release({300, 250});
@@ -167,13 +168,13 @@ TEST_F(CanvasTest, UndoWhileTypingStoresTheTextFirst) {
     press({40, 50});
     release({40, 50});
     QTest::keyClicks(canvas->textInputDialog(), QStringLiteral("note"));
-    workspace->undo();
+    workspace->document().undo();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(workspace->textElements().isEmpty()) << "stored through the hook, then undone";
+    EXPECT_TRUE(workspace->document().textElements().isEmpty()) << "stored through the hook, then undone";
     EXPECT_FALSE(canvas->isTextInputVisible());
-    workspace->redo();
-    ASSERT_EQ(workspace->textElements().size(), 1);
-    EXPECT_EQ(workspace->textElements()[0].text(), QStringLiteral("note"));
+    workspace->document().redo();
+    ASSERT_EQ(workspace->document().textElements().size(), 1);
+    EXPECT_EQ(workspace->document().textElements()[0].text(), QStringLiteral("note"));
 }
 
 TEST_F(CanvasTest, ClearingAllKeepsTheTypedTextUntilItIsClearedAndClosesTheBox) {
@@ -185,23 +186,23 @@ TEST_F(CanvasTest, ClearingAllKeepsTheTypedTextUntilItIsClearedAndClosesTheBox) 
     workspace->clearAll();
     QCoreApplication::processEvents(); // the clear event arrives in a later turn
     EXPECT_FALSE(canvas->isTextInputVisible());
-    EXPECT_FALSE(workspace->isTextEntryActive());
-    EXPECT_TRUE(workspace->textElements().isEmpty());
-    EXPECT_TRUE(workspace->strokes().isEmpty());
+    EXPECT_FALSE(workspace->chrome().isTextEntryActive());
+    EXPECT_TRUE(workspace->document().textElements().isEmpty());
+    EXPECT_TRUE(workspace->document().strokes().isEmpty());
 }
 
 TEST_F(CanvasTest, ATextElementTappedLoadsItsLookAndADoubleTapEditsIt) {
     workspace->setColor(0xFF00FF00);
     workspace->setStrokeWidth(5); // text size 20
     workspace->addTextElement(QStringLiteral("edit me"), {100, 100});
-    const QString id = workspace->textElements()[0].id();
+    const QString id = workspace->document().textElements()[0].id();
     workspace->setColor(0xFFFF0000);
     workspace->setStrokeWidth(2);
     workspace->setTool(T::cursor);
     canvas->textWidget(id)->onSelect();
-    EXPECT_EQ(workspace->selectedTextElementId(), id);
-    EXPECT_EQ(workspace->currentColor(), 0xFF00FF00u);
-    EXPECT_EQ(workspace->currentStrokeWidth(), 5);
+    EXPECT_EQ(workspace->document().selectedTextElementId(), id);
+    EXPECT_EQ(workspace->pen().currentColor(), 0xFF00FF00u);
+    EXPECT_EQ(workspace->pen().currentStrokeWidth(), 5);
 
     canvas->textWidget(id)->onEdit();
     ASSERT_TRUE(canvas->isTextInputVisible());
@@ -209,20 +210,20 @@ TEST_F(CanvasTest, ATextElementTappedLoadsItsLookAndADoubleTapEditsIt) {
     EXPECT_EQ(canvas->textInputDialog()->enteredText(), QStringLiteral("edit me"));
     QTest::keyClick(canvas->textInputDialog(), Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_EQ(workspace->textElements()[0].text(), QStringLiteral("edit me"));
+    EXPECT_EQ(workspace->document().textElements()[0].text(), QStringLiteral("edit me"));
     EXPECT_NE(canvas->textWidget(id), nullptr) << "shown again after the entry is cancelled";
 }
 
 TEST_F(CanvasTest, ASelectedTextRecolouredFromTheToolbarUndoesInOneStep) {
     workspace->setColor(0xFF0000FF);
     workspace->addTextElement(QStringLiteral("colour"), {100, 100});
-    const QString id = workspace->textElements()[0].id();
+    const QString id = workspace->document().textElements()[0].id();
     workspace->setTool(T::cursor);
     canvas->textWidget(id)->onSelect();
     workspace->setColor(0xFFFFFF00);
-    EXPECT_EQ(workspace->textElements()[0].color(), 0xFFFFFF00u);
-    workspace->undo();
-    EXPECT_EQ(workspace->textElements()[0].color(), 0xFF0000FFu);
+    EXPECT_EQ(workspace->document().textElements()[0].color(), 0xFFFFFF00u);
+    workspace->document().undo();
+    EXPECT_EQ(workspace->document().textElements()[0].color(), 0xFF0000FFu);
 }
 
 TEST_F(CanvasTest, AWideStrokeGivesTheLargestTextSize) {
@@ -232,22 +233,22 @@ TEST_F(CanvasTest, AWideStrokeGivesTheLargestTextSize) {
     release({40, 50});
     EXPECT_EQ(canvas->textInputDialog()->effectiveFontSize(), 72);
     typeAndEnter(QStringLiteral("big"));
-    ASSERT_EQ(workspace->textElements().size(), 1);
-    EXPECT_EQ(workspace->textElements()[0].fontSize(), 72);
+    ASSERT_EQ(workspace->document().textElements().size(), 1);
+    EXPECT_EQ(workspace->document().textElements()[0].fontSize(), 72);
 }
 
 TEST_F(CanvasTest, DraggingATextElementIsOneHistoryEntry) {
     workspace->addTextElement(QStringLiteral("move"), {100, 100});
-    const QString id = workspace->textElements()[0].id();
+    const QString id = workspace->document().textElements()[0].id();
     InteractiveTextWidget* widget = canvas->textWidget(id);
     ASSERT_NE(widget, nullptr);
     widget->onEditStart();
     widget->onMove({110, 100});
     widget->onMove({130, 120});
     widget->onEditEnd();
-    EXPECT_EQ(workspace->textElements()[0].position(), QPointF(130, 120));
-    workspace->undo();
-    EXPECT_EQ(workspace->textElements()[0].position(), QPointF(100, 100));
+    EXPECT_EQ(workspace->document().textElements()[0].position(), QPointF(130, 120));
+    workspace->document().undo();
+    EXPECT_EQ(workspace->document().textElements()[0].position(), QPointF(100, 100));
 }
 
 TEST_F(CanvasTest, TheCursorRingFollowsThePointerOnlyWhereItShould) {
@@ -274,10 +275,23 @@ TEST_F(CanvasTest, TheCursorRingFollowsThePointerOnlyWhereItShould) {
 TEST_F(CanvasTest, AReleasedHighlighterStrokeShowsOnceAtItsOwnAlpha) {
     workspace->setTool(T::highlighter);
     drag({20, 100}, {300, 100});
-    ASSERT_EQ(workspace->strokes().size(), 1);
+    ASSERT_EQ(workspace->document().strokes().size(), 1);
     // Right after the release, before anything else changes: one coverage of alpha 0.3.
     const QImage frame = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_NEAR(qAlpha(frame.pixel(150, 100)), 77, 2);
+}
+
+TEST_F(CanvasTest, AColourPickRebuildsTheLayersOnce) {
+    SettingsDrawingBinding binding(*workspace, *settings);
+    binding.start();
+    binding.applyAll();
+    workspace->setTool(T::freehand);
+    const quint64 before = canvas->rebuildCount();
+
+    workspace->setColor(0xFF00AA00); // stored as the default colour too, which must not echo
+
+    EXPECT_EQ(settings->values().defaultColor, 0xFF00AA00u);
+    EXPECT_EQ(canvas->rebuildCount(), before + 1);
 }
 
 // Pointer moves come far faster than the display shows frames: the strokes are repainted once
@@ -321,31 +335,31 @@ TEST_F(CanvasTest, HiddenDrawingsHideStrokesAndTexts) {
     drawStroke(T::freehand, {{10, 10}, {50, 50}});
     workspace->addTextElement(QStringLiteral("t"), {100, 100});
     workspace->toggleToolbarCollapse();
-    ASSERT_FALSE(workspace->areDrawingsVisible());
+    ASSERT_FALSE(workspace->chrome().areDrawingsVisible());
     EXPECT_FALSE(canvas->strokeLayer()->isVisible());
-    EXPECT_EQ(canvas->textWidget(workspace->textElements()[0].id()), nullptr);
+    EXPECT_EQ(canvas->textWidget(workspace->document().textElements()[0].id()), nullptr);
 }
 
 TEST_F(CanvasTest, AStrokeCutShortByClickThroughOrALostReleaseIsKept) {
     workspace->setTool(T::freehand);
     press({10, 10});
     move({40, 40}, Qt::LeftButton);
-    workspace->setModifierClickThroughActive(true); // the overlay lets input through mid-stroke
-    ASSERT_EQ(workspace->strokes().size(), 1);
+    workspace->chrome().setModifierClickThroughActive(true); // the overlay lets input through mid-stroke
+    ASSERT_EQ(workspace->document().strokes().size(), 1);
     EXPECT_FALSE(canvas->isStroking());
     release({40, 40});
-    workspace->setModifierClickThroughActive(false);
+    workspace->chrome().setModifierClickThroughActive(false);
 
     press({100, 100});
     move({150, 150}, Qt::LeftButton);
     move({160, 160}, Qt::NoButton); // the release went to another program
-    EXPECT_EQ(workspace->strokes().size(), 2);
+    EXPECT_EQ(workspace->document().strokes().size(), 2);
     EXPECT_FALSE(canvas->isStroking());
 
     press({200, 100});
     move({220, 150}, Qt::LeftButton);
     canvas->hide();
-    EXPECT_EQ(workspace->strokes().size(), 3);
+    EXPECT_EQ(workspace->document().strokes().size(), 3);
 }
 
 // --- pen ---
@@ -377,7 +391,7 @@ protected:
 
     void SetUp() override {
         drawStroke(T::freehand, {{10, 100}, {190, 100}});
-        ASSERT_EQ(workspace->currentTool(), T::freehand);
+        ASSERT_EQ(workspace->pen().currentTool(), T::freehand);
     }
 };
 
@@ -386,41 +400,41 @@ TEST_F(PenTest, TheBarrelButtonErasesForOneGestureThenTheToolComesBack) {
     sendTablet(QEvent::TabletPress, pen, {100, 60}, Qt::MiddleButton, Qt::MiddleButton);
     sendTablet(QEvent::TabletMove, pen, {100, 100}, Qt::NoButton, Qt::MiddleButton);
     EXPECT_FALSE(canvas->isStroking());
-    EXPECT_EQ(workspace->strokes().size(), 1);
+    EXPECT_EQ(workspace->document().strokes().size(), 1);
     penStrokeAcross(pen, Qt::LeftButton | Qt::MiddleButton);
-    EXPECT_TRUE(workspace->strokes().isEmpty());
-    EXPECT_EQ(workspace->currentTool(), T::freehand);
+    EXPECT_TRUE(workspace->document().strokes().isEmpty());
+    EXPECT_EQ(workspace->pen().currentTool(), T::freehand);
     EXPECT_FALSE(canvas->isTemporaryEraserActive());
 }
 
 TEST_F(PenTest, TheBarrelButtonDrawsWhenItsSettingIsOff) {
     settings->setStylusButtonEraser(false);
     penStrokeAcross(pen, Qt::LeftButton | Qt::MiddleButton);
-    EXPECT_EQ(workspace->strokes().size(), 2);
+    EXPECT_EQ(workspace->document().strokes().size(), 2);
 }
 
 TEST_F(PenTest, TheEraserEndErasesOnlyWithItsSettingOn) {
     penStrokeAcross(penEraserEnd, Qt::LeftButton);
-    EXPECT_TRUE(workspace->strokes().isEmpty());
-    EXPECT_EQ(workspace->currentTool(), T::freehand);
+    EXPECT_TRUE(workspace->document().strokes().isEmpty());
+    EXPECT_EQ(workspace->pen().currentTool(), T::freehand);
 
     drawStroke(T::freehand, {{10, 100}, {190, 100}});
     settings->setInvertedStylusEraser(false);
     penStrokeAcross(penEraserEnd, Qt::LeftButton);
-    EXPECT_EQ(workspace->strokes().size(), 2) << "with the setting off the eraser end draws";
+    EXPECT_EQ(workspace->document().strokes().size(), 2) << "with the setting off the eraser end draws";
 }
 
 TEST_F(PenTest, ThePenTipDrawsAndTheMouseStillWorksBesideIt) {
     penStrokeAcross(pen, Qt::LeftButton);
-    ASSERT_EQ(workspace->strokes().size(), 2);
-    EXPECT_EQ(workspace->strokes()[1].points().size(), 3);
+    ASSERT_EQ(workspace->document().strokes().size(), 2);
+    EXPECT_EQ(workspace->document().strokes()[1].points().size(), 3);
     drag({10, 10}, {50, 10});
-    EXPECT_EQ(workspace->strokes().size(), 3);
+    EXPECT_EQ(workspace->document().strokes().size(), 3);
 }
 
 TEST_F(PenTest, ThePenActsAsAMouseOverTextsAndTheEntryBox) {
     workspace->addTextElement(QStringLiteral("pen me"), {250, 20});
-    const QString id = workspace->textElements()[0].id();
+    const QString id = workspace->document().textElements()[0].id();
     workspace->setTool(T::cursor);
     const QPointF onText = canvas->textWidget(id)->geometry().center();
     // Left to Qt, which turns the pen into mouse events for the text.
@@ -440,14 +454,14 @@ TEST_F(PenTest, ThePenActsAsAMouseOverTextsAndTheEntryBox) {
 TEST_F(PenTest, TheSecondSideButtonCountsAsTheEraserEnd) {
     settings->setStylusButtonEraser(false);
     penStrokeAcross(pen, Qt::LeftButton | Qt::RightButton);
-    EXPECT_TRUE(workspace->strokes().isEmpty());
+    EXPECT_TRUE(workspace->document().strokes().isEmpty());
 }
 
 TEST_F(PenTest, APenAlreadyOnTheEraserStaysOnIt) {
     workspace->setTool(T::eraser);
     penStrokeAcross(pen, Qt::LeftButton | Qt::MiddleButton);
-    EXPECT_TRUE(workspace->strokes().isEmpty());
-    EXPECT_EQ(workspace->currentTool(), T::eraser);
+    EXPECT_TRUE(workspace->document().strokes().isEmpty());
+    EXPECT_EQ(workspace->pen().currentTool(), T::eraser);
 }
 
 } // namespace

@@ -13,6 +13,16 @@ public:
 
     QList<Display> allDisplays() const override { return displays; }
     Display primaryDisplay() const override;
+    void onDisplaysChanged(std::function<void()> handler) const override { m_handler = std::move(handler); }
+
+    // What the desktop does after the test changed `displays`.
+    void notifyChanged() const {
+        if (m_handler)
+            m_handler();
+    }
+
+private:
+    mutable std::function<void()> m_handler;
 };
 
 } // namespace inkvale

@@ -18,6 +18,7 @@ public:
         ++cursorQueries;
         return cursor;
     }
+    void setCursorWatched(bool watched) override { cursorWatchCalls.append(watched); }
     QPoint windowPosition() const override { return position; }
     QSize windowSize() const override { return size; }
     QMargins reservedInsets() const override { return insets; }
@@ -30,6 +31,7 @@ public:
         ++hideCalls;
     }
     void focus() override { ++focusCalls; }
+    bool isActive() const override { return active; }
     void setBounds(const QRect& rect) override {
         bounds = rect;
         position = rect.topLeft();
@@ -47,10 +49,12 @@ public:
     int showCalls = 0;
     int hideCalls = 0;
     int focusCalls = 0;
+    bool active = true; // what the desktop did with the focus
     QRect bounds;
     int setBoundsCalls = 0;
     int alwaysOnTopCalls = 0;
     mutable int cursorQueries = 0;
+    QList<bool> cursorWatchCalls;
 
 private:
     bool m_ignore = true;

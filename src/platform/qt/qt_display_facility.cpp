@@ -37,6 +37,34 @@ Display toDisplay(const QScreen& screen) {
 
 } // namespace
 
+QtDisplayFacility::QtDisplayFacility() : m_watch(std::make_unique<QObject>()) {
+    auto* app = qGuiApp;
+    if (!app)
+        return;
+    QObject::connect(app, &QGuiApplication::screenAdded, m_watch.get(), [this](QScreen* screen) {
+        watchScreen(screen);
+        notify();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, m_watch.get(), [this] { notify(); });
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+QtDisplayFacility::~QtDisplayFacility() = default;
+
+void QtDisplayFacility::watchScreen(QScreen* screen) const {
+    QObject::connect(screen, &QScreen::geometryChanged, m_watch.get(), [this] { notify(); });
+}
+
+void QtDisplayFacility::notify() const {
+    if (m_handler)
+        m_handler();
+}
+
+void QtDisplayFacility::onDisplaysChanged(std::function<void()> handler) const {
+    m_handler = std::move(handler);
+}
+
 QList<Display> QtDisplayFacility::allDisplays() const {
     QList<Display> displays;
     for (const QScreen* screen : QGuiApplication::screens())

@@ -2,6 +2,12 @@
 
 #include "platform/display_facility.h"
 
+#include <QObject>
+
+#include <memory>
+
+class QScreen;
+
 namespace inkvale {
 
 // The displays Qt knows (QGuiApplication::screens()). Needs the application object.
@@ -11,8 +17,20 @@ namespace inkvale {
 // X11 output names are unique, so the ids are too.
 class QtDisplayFacility : public DisplayFacility {
 public:
+    QtDisplayFacility();
+    ~QtDisplayFacility() override;
+
     QList<Display> allDisplays() const override;
     Display primaryDisplay() const override;
+    void onDisplaysChanged(std::function<void()> handler) const override;
+
+private:
+    void watchScreen(QScreen* screen) const;
+    void notify() const;
+
+    // Owns the connections to Qt's screen signals, so none outlives the facility.
+    std::unique_ptr<QObject> m_watch;
+    mutable std::function<void()> m_handler;
 };
 
 } // namespace inkvale

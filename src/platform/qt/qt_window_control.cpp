@@ -71,6 +71,10 @@ void QtWindowControl::focus() {
     m_window->activateWindow();
 }
 
+bool QtWindowControl::isActive() const {
+    return m_window && m_window->isActiveWindow();
+}
+
 void QtWindowControl::setBounds(const QRect& bounds) {
     if (!m_window)
         return;

@@ -18,12 +18,14 @@ public:
     void setIgnoreMouseEvents(bool ignore) override;
     bool ignoresMouseEvents() const override { return m_ignore; }
     QPoint cursorPosition() const override;
+    void setCursorWatched(bool) override {} // Qt asks for the pointer afresh on every look
     QPoint windowPosition() const override;
     QSize windowSize() const override;
     QMargins reservedInsets() const override;
     void show() override;
     void hide() override;
     void focus() override;
+    bool isActive() const override;
     void setBounds(const QRect& bounds) override;
     void setAlwaysOnTop() override;
 

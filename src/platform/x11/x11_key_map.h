@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/key_combo.h"
+#include "base/key_combo.h"
 
 #include <xcb/xcb.h>
 

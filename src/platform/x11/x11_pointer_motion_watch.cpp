@@ -13,6 +13,21 @@
 
 namespace inkvale {
 
+namespace {
+
+// A mask of its own for the master devices, so Qt's selections on the root (for all devices)
+// stay as they are.
+struct MasterSelection {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+};
+
+MasterSelection masterSelection(bool rawMotion) {
+    return {{XCB_INPUT_DEVICE_ALL_MASTER, 1}, rawMotion ? uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
+}
+
+} // namespace
+
 X11PointerMotionWatch::X11PointerMotionWatch() {
     xcb_connection_t* c = x11Connection();
     if (!c)
@@ -28,29 +43,46 @@ X11PointerMotionWatch::X11PointerMotionWatch() {
         return;
     m_opcode = extension->major_opcode;
 
-    struct {
-        xcb_input_event_mask_t head;
-        uint32_t mask;
-    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
-    const xcb_window_t root = x11RootWindow(c);
-    // A mask of its own for the master devices, so Qt's selections on the root (for all
-    // devices) stay as they are.
-    const auto cookie = xcb_input_xi_select_events_checked(c, root, 1, &selection.head);
+    // An empty selection, checked: the server takes such requests from us, so the later ones
+    // need no round trip.
+    MasterSelection selection = masterSelection(false);
+    const auto cookie = xcb_input_xi_select_events_checked(c, x11RootWindow(c), 1, &selection.head);
     if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
         std::free(error);
         return;
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
-    m_active = true;
+    m_supported = true;
 }
 
 X11PointerMotionWatch::~X11PointerMotionWatch() {
-    if (m_active && QCoreApplication::instance())
+    if (!m_supported)
+        return;
+    if (m_enabled && x11Connection())
+        select(false);
+    if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
+void X11PointerMotionWatch::setEnabled(bool enabled) {
+    if (!m_supported || enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    m_moved = true;
+    select(enabled);
+}
+
+void X11PointerMotionWatch::select(bool rawMotion) {
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return;
+    MasterSelection selection = masterSelection(rawMotion);
+    xcb_input_xi_select_events(c, x11RootWindow(c), 1, &selection.head);
+    xcb_flush(c);
+}
+
 bool X11PointerMotionWatch::takeMoved() {
-    if (!m_active)
+    if (!isActive())
         return true;
     const bool moved = m_moved;
     m_moved = false;

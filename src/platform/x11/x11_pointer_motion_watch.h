@@ -9,20 +9,30 @@ namespace inkvale {
 // under it. While the overlay lets the pointer through it receives no motion of its own, and
 // asking the server for the pointer is a round trip; with this watch the cursor poll asks only
 // after the pointer has actually moved.
+//
+// Raw motion wakes the program on every motion of the mouse, so it is selected only while the
+// watch is enabled: while the cursor poll runs, never while drawing, a pop-up or a screenshot
+// makes the poll pointless.
 class X11PointerMotionWatch : public QAbstractNativeEventFilter {
 public:
     X11PointerMotionWatch();
     ~X11PointerMotionWatch() override;
 
-    // False when the server has no XInput 2: then every look must ask.
-    bool isActive() const { return m_active; }
+    // Selects raw motion (enabled) or drops the selection. Motion missed while disabled is
+    // unknown, so the first look after enabling counts as moved.
+    void setEnabled(bool enabled);
+    // False when the server has no XInput 2 or the watch is disabled: then every look must ask.
+    bool isActive() const { return m_supported && m_enabled; }
     // True when motion arrived since the last call; clears the flag.
     bool takeMoved();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    bool m_active = false;
+    void select(bool rawMotion);
+
+    bool m_supported = false;
+    bool m_enabled = false;
     bool m_moved = true;
     quint8 m_opcode = 0;
 };

@@ -24,6 +24,30 @@ QPoint X11WindowControl::cursorPosition() const {
     return *m_lastCursor;
 }
 
+bool X11WindowControl::isActive() const {
+    xcb_connection_t* c = x11Connection();
+    QWidget* w = window();
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto ours = static_cast<xcb_window_t>(w->winId());
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    if (!focus)
+        return false;
+    // The focus may also rest on a window inside ours (a native child); walk up to the root.
+    xcb_window_t at = focus->focus;
+    for (int depth = 0; depth < 16 && at != XCB_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
+        if (at == ours)
+            return true;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr), &std::free);
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE)
+            return false;
+        at = tree->parent;
+    }
+    return false;
+}
+
 bool X11WindowControl::available() {
     return x11Connection() != nullptr;
 }

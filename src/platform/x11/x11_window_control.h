@@ -19,6 +19,10 @@ public:
     // Asks the server only after the pointer has moved (or now and then, for a pointer warped
     // by a program, which makes no motion events); otherwise answers the last position.
     QPoint cursorPosition() const override;
+    void setCursorWatched(bool watched) override { m_motion.setEnabled(watched); }
+    // Asks the server where the input focus is: Qt learns of it only from focus events, which
+    // a refused focus request never brings.
+    bool isActive() const override;
 
     // Whether a compositing manager owns this screen's _NET_WM_CM selection; without one the
     // window cannot be transparent.

@@ -48,8 +48,9 @@ bool isSwitchedOff(const QByteArray& contents) {
 
 } // namespace
 
-XdgAutostartEntry::XdgAutostartEntry(QString applicationName, QString executablePath)
+XdgAutostartEntry::XdgAutostartEntry(QString applicationName, QString executablePath, QString iconName)
     : m_applicationName(std::move(applicationName)), m_executablePath(std::move(executablePath)),
+      m_iconName(std::move(iconName)),
       m_entryPath(configFolder() + QStringLiteral("/autostart/inkvale.desktop")) {}
 
 bool XdgAutostartEntry::isRegistered() const {
@@ -63,14 +64,16 @@ bool XdgAutostartEntry::isRegistered() const {
 
 void XdgAutostartEntry::registerAtLogin() {
     // Written whole each time, so an entry the user switched off (Hidden=true) is switched on.
-    const QString entry =
+    QString entry =
         QStringLiteral("[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=%1\n"
-                       "Exec=%2\n"
-                       "Terminal=false\n"
-                       "X-GNOME-Autostart-enabled=true\n")
+                       "Exec=%2\n")
             .arg(desktopEntryStringValue(m_applicationName), desktopEntryExecValue(m_executablePath));
+    if (!m_iconName.isEmpty())
+        entry += QStringLiteral("Icon=") + desktopEntryStringValue(m_iconName) + u'\n';
+    entry += QStringLiteral("Terminal=false\n"
+                            "X-GNOME-Autostart-enabled=true\n");
     if (const auto failure = writeFileAtomically(m_entryPath, entry.toUtf8()))
         throw PlatformError(QStringLiteral("cannot write %1: %2").arg(m_entryPath, *failure));
 }

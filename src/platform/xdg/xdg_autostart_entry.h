@@ -8,10 +8,11 @@ namespace inkvale {
 
 // Starting at log-in through an autostart entry, "inkvale.desktop" in the user's autostart
 // folder ($XDG_CONFIG_HOME/autostart, ~/.config/autostart by default). The entry runs the
-// executable given here, so the caller passes the one that is running.
+// executable given here, so the caller passes the one that is running, and names the icon given:
+// a theme icon's name or an icon file's path, no Icon key when empty.
 class XdgAutostartEntry : public LoginRegistration {
 public:
-    XdgAutostartEntry(QString applicationName, QString executablePath);
+    XdgAutostartEntry(QString applicationName, QString executablePath, QString iconName = {});
 
     // The folder is worked out at construction, from the environment of that moment.
     QString entryPath() const { return m_entryPath; }
@@ -24,6 +25,7 @@ public:
 private:
     QString m_applicationName;
     QString m_executablePath;
+    QString m_iconName;
     QString m_entryPath;
 };
 

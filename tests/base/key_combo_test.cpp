@@ -1,6 +1,6 @@
 // Reading key combinations: tokens, case and spaces, modifiers, the last main key, and the keys
 // that have no name in the table.
-#include "models/key_combo.h"
+#include "base/key_combo.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

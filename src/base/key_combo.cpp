@@ -1,4 +1,4 @@
-#include "models/key_combo.h"
+#include "base/key_combo.h"
 
 #include <QHash>
 

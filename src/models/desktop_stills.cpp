@@ -1,0 +1,125 @@
+#include "models/desktop_stills.h"
+
+#include "base/log.h"
+#include "models/frame_callbacks.h"
+#include "models/magnifier_picture.h"
+#include "platform/desktop_capture.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
+
+namespace inkvale {
+
+namespace {
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
+DesktopStills::DesktopStills(ChangeHub& hub, Environment env, QObject* parent)
+    : StatePart(hub, parent), m_env(std::move(env)) {}
+
+DesktopStills::~DesktopStills() = default;
+
+void DesktopStills::releaseAfterNextFrame(QImage image) {
+    if (image.isNull())
+        return;
+    if (m_env.frames) {
+        m_env.frames->afterNextFrame([held = std::move(image)]() mutable { held = QImage(); });
+        return;
+    }
+    // No frame source yet (start-up, tools): the next turn of the loop is the next chance to draw.
+    QTimer::singleShot(0, this, [held = std::move(image)]() {});
+}
+
+QCoro::Task<> DesktopStills::freezeBackground(bool force) {
+    if (m_isFreezing)
+        co_return;
+    if (!force && !m_frozenBackground.isNull())
+        co_return;
+    m_isFreezing = true;
+    QPointer<DesktopStills> self(this);
+    co_await capturePrivacyMaskBackground();
+    if (self)
+        m_isFreezing = false;
+}
+
+QCoro::Task<> DesktopStills::capturePrivacyMaskBackground() {
+    if (!m_env.capture)
+        co_return;
+    QPointer<DesktopStills> self(this);
+    try {
+        const std::optional<QImage> image = co_await m_env.capture->captureOverlaySnapshotImage();
+        if (!self || m_disposed || !image || image->isNull())
+            co_return;
+        setFrozenBackground(*image);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Failed to capture privacy-mask background: ") + errorText(e));
+    }
+}
+
+void DesktopStills::setFrozenBackground(const QImage& image) {
+    if (!image.isNull() && image.cacheKey() == m_frozenBackground.cacheKey()) {
+        notify();
+        return;
+    }
+    QImage previous = std::exchange(m_frozenBackground, image);
+    notify();
+    releaseAfterNextFrame(std::move(previous));
+}
+
+void DesktopStills::releaseFrozenBackgroundUnless(bool needed) {
+    if (!needed && !m_frozenBackground.isNull())
+        releaseAfterNextFrame(std::exchange(m_frozenBackground, QImage()));
+}
+
+QCoro::Task<> DesktopStills::captureMagnifierBackground() {
+    if (!m_env.capture)
+        co_return;
+    QPointer<DesktopStills> self(this);
+    try {
+        const QString folder = m_env.temporaryFolder.isEmpty() ? QDir::tempPath() : m_env.temporaryFolder;
+        const std::optional<QString> path = co_await m_env.capture->captureOverlaySnapshotToFile(folder);
+        if (!path)
+            co_return;
+        if (!self || m_disposed) {
+            removeTemporaryFile(*path);
+            co_return;
+        }
+        if (!composeMagnifierPicture(*path, m_env.compositor))
+            co_return;
+        // The tool may have changed while the capture ran: then the file has no purpose left.
+        if (m_env.isMagnifierWanted && !m_env.isMagnifierWanted()) {
+            removeTemporaryFile(*path);
+            co_return;
+        }
+        // Two quick choices of the tool run two captures; the later one wins and the
+        // earlier picture has no purpose left.
+        if (m_magnifierBackgroundImagePath && *m_magnifierBackgroundImagePath != *path)
+            removeTemporaryFile(*m_magnifierBackgroundImagePath);
+        m_magnifierBackgroundImagePath = *path;
+        notify();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Failed to capture magnifier background: ") + errorText(e));
+    }
+}
+
+void DesktopStills::clearMagnifierBackground() {
+    if (!m_magnifierBackgroundImagePath)
+        return;
+    removeTemporaryFile(*m_magnifierBackgroundImagePath);
+    m_magnifierBackgroundImagePath.reset();
+    notify();
+}
+
+void DesktopStills::dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_frozenBackground = QImage();
+    if (m_magnifierBackgroundImagePath)
+        removeTemporaryFile(*std::exchange(m_magnifierBackgroundImagePath, std::nullopt));
+}
+
+} // namespace inkvale

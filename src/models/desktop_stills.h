@@ -1,0 +1,68 @@
+#pragma once
+
+#include "models/state_part.h"
+
+#include <QImage>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace inkvale {
+
+class DesktopCapture;
+class FrameCallbacks;
+
+// Pictures of the desktop the drawing needs: the still behind privacy regions and the
+// magnifier's picture (a temporary file). An image a frame may still be drawing is released
+// only after the next frame; a temporary file is deleted as soon as it has no purpose left.
+class DesktopStills : public StatePart {
+    Q_OBJECT
+public:
+    struct Environment {
+        DesktopCapture* capture = nullptr;
+        FrameCallbacks* frames = nullptr;
+        QString temporaryFolder; // empty: the system's temporary folder
+        // Draws the current annotations onto a desktop still for the magnifier's picture.
+        std::function<QImage(const QImage&)> compositor;
+        // Whether the magnifier is still the tool when its picture arrives.
+        std::function<bool()> isMagnifierWanted;
+    };
+
+    DesktopStills(ChangeHub& hub, Environment env, QObject* parent = nullptr);
+    ~DesktopStills() override;
+
+    const QImage& frozenBackground() const { return m_frozenBackground; }
+    std::optional<QString> magnifierBackgroundImagePath() const { return m_magnifierBackgroundImagePath; }
+    bool isFreezing() const { return m_isFreezing; }
+
+    // At most one capture at a time; without force, only when there is no still yet.
+    QCoro::Task<> freezeBackground(bool force = false);
+    QCoro::Task<> capturePrivacyMaskBackground();
+    void setFrozenBackground(const QImage& image);
+    // Drops the still when nothing can show it any more, without announcing it: it runs while
+    // another change is being announced.
+    void releaseFrozenBackgroundUnless(bool needed);
+
+    QCoro::Task<> captureMagnifierBackground();
+    void clearMagnifierBackground();
+
+    // The canvas hands in its frame source once it exists and takes it back (nullptr) before it
+    // goes away; until then an image is released on the next turn of the event loop.
+    void setFrameCallbacks(FrameCallbacks* frames) { m_env.frames = frames; }
+
+    void dispose();
+
+private:
+    void releaseAfterNextFrame(QImage image);
+
+    Environment m_env;
+    QImage m_frozenBackground;
+    std::optional<QString> m_magnifierBackgroundImagePath;
+    bool m_isFreezing = false;
+    bool m_disposed = false;
+};
+
+} // namespace inkvale
