@@ -1,8 +1,10 @@
 // What one repaint of the strokes costs on a 1920x1080 canvas: while the pen draws over a large
 // drawing (through the cached layer, against an empty drawing and against painting everything
-// afresh), while a laser scribble fades, and what the layer costs when the drawing changes.
+// afresh), one pen move at growing stroke lengths, while a laser scribble fades, and what the
+// layer costs when the drawing changes.
 #include "bench_drawings.h"
 
+#include "models/stroke_in_progress.h"
 #include "render/drawing_painter.h"
 #include "render/stroke_layer_cache.h"
 
@@ -104,6 +106,63 @@ void BM_RepaintPenMove(benchmark::State& st) {
         static_cast<double>(region.boundingRect().width() * region.boundingRect().height());
 }
 BENCHMARK(BM_RepaintPenMove)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A hand's scribble, 6 to 7 pixels a sample, wandering over the whole screen and crossing itself.
+QPointF scribbleSample(int i) {
+    return {960 + 800 * std::sin(i * 0.0061) + 40 * std::sin(i * 0.29),
+            540 + 420 * std::cos(i * 0.0047) + 40 * std::cos(i * 0.31)};
+}
+
+// One pen move when the stroke in progress has range(0) samples: the new sample, the frame with
+// the area it changed, and the repaint of that area (cleared first, as the window's backing
+// store is). Its cost must not grow with the stroke. The stroke keeps within a sixteenth of its
+// length: it is started afresh (outside the timing) after that many moves.
+void BM_PaintPenMove(benchmark::State& st) {
+    const int length = static_cast<int>(st.range(0));
+    const int movesPerStroke = std::max(16, length / 16);
+    StrokeLayerCache cache;
+    QImage canvas = blankCanvas();
+    StrokeInProgress stroke;
+    DrawingPainter shown;
+    quint64 version = 0;
+    int next = 0;
+    const auto begin = [&] {
+        cache.clear();
+        canvas.fill(Qt::transparent);
+        stroke.start({scribbleSample(0), nowUs}, {DrawingTool::freehand, 0xFF2196F3, 6});
+        for (next = 1; next < length; ++next)
+            stroke.add({scribbleSample(next), nowUs});
+        shown = DrawingPainter({}, {}, stroke.snapshot(), ++version, nowUs);
+        repaint(cache, canvas, shown);
+    };
+    begin();
+    qint64 pixels = 0;
+    for (auto _ : st) {
+        if (next - length == movesPerStroke) {
+            st.PauseTiming();
+            begin();
+            st.ResumeTiming();
+        }
+        stroke.add({scribbleSample(next++), nowUs});
+        DrawingPainter frame({}, {}, stroke.snapshot(), ++version, nowUs);
+        const QRegion region =
+            frame.changedRegion(shown, cache.liveStroke()).value_or(QRegion(canvas.rect()));
+        QPainter painter(&canvas);
+        painter.setClipRegion(region);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(canvas.rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        cache.paint(painter, frame, screen, 1, region);
+        painter.end();
+        shown = std::move(frame);
+        pixels += region.boundingRect().width() * region.boundingRect().height();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    st.counters["samples"] = length;
+    st.counters["region_px"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PaintPenMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The same frame painted afresh, every stroke rebuilt and rasterised: what each repaint would
 // cost without the layer.

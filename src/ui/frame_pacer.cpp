@@ -28,7 +28,7 @@ FramePacer::MonotonicClock steadyClock() {
 
 FramePacer::FramePacer(QObject* parent, MonotonicClock clock)
     : QObject(parent), m_clock(clock ? std::move(clock) : steadyClock()),
-      m_lastFrameUs(std::numeric_limits<qint64>::min() / 2) {
+      m_lastFrameUs(std::numeric_limits<qint64>::min() / 2), m_intervalUs(frameIntervalUs(nullptr)) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &FramePacer::flush);
@@ -47,16 +47,18 @@ qint64 FramePacer::frameIntervalUs(const QWidget* widget) {
 void FramePacer::update(QWidget* widget, const QRegion& area) {
     if (!widget || area.isEmpty())
         return;
+    if (m_inFrame || m_frameOpen) {
+        widget->update(area);
+        return;
+    }
     const qint64 now = m_clock();
-    const qint64 interval = frameIntervalUs(widget);
-    if (m_frameOpen || (!m_timer.isActive() && now - m_lastFrameUs >= interval)) {
+    m_intervalUs = frameIntervalUs(widget);
+    if (!m_timer.isActive() && now - m_lastFrameUs >= m_intervalUs) {
         // Whatever else the same event asks for joins this frame: Qt paints it all at once.
-        if (!m_frameOpen) {
-            m_frameOpen = true;
-            m_lastFrameUs = now;
-            QMetaObject::invokeMethod(
-                this, [this] { m_frameOpen = false; }, Qt::QueuedConnection);
-        }
+        m_frameOpen = true;
+        m_lastFrameUs = now;
+        QMetaObject::invokeMethod(
+            this, [this] { m_frameOpen = false; }, Qt::QueuedConnection);
         widget->update(area);
         return;
     }
@@ -65,18 +67,36 @@ void FramePacer::update(QWidget* widget, const QRegion& area) {
         it->area += area;
     else
         m_pending.append({widget, area});
-    if (!m_timer.isActive()) {
-        const qint64 waitUs = std::max<qint64>(0, m_lastFrameUs + interval - now);
-        m_timer.start(static_cast<int>((waitUs + 999) / 1000));
-    }
+    scheduleFrame(now);
+}
+
+void FramePacer::requestFrame() {
+    if (m_inFrame)
+        m_frameWanted = true;
+    else
+        scheduleFrame(m_clock());
+}
+
+void FramePacer::scheduleFrame(qint64 nowUs) {
+    if (m_timer.isActive())
+        return;
+    const qint64 waitUs = std::max<qint64>(0, m_lastFrameUs + m_intervalUs - nowUs);
+    m_timer.start(static_cast<int>((waitUs + 999) / 1000));
 }
 
 void FramePacer::flush() {
-    m_lastFrameUs = m_clock();
+    const qint64 now = m_clock();
+    m_lastFrameUs = now;
+    m_inFrame = true;
+    m_frameWanted = false;
+    emit frame();
     for (const Pending& p : std::exchange(m_pending, {})) {
         if (p.widget)
             p.widget->update(p.area);
     }
+    m_inFrame = false;
+    if (m_frameWanted)
+        scheduleFrame(now);
 }
 
 } // namespace inkvale

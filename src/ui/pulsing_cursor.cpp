@@ -151,19 +151,14 @@ QRect PulsingRingPainter::bounds() const {
     return QRectF(position - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect();
 }
 
-PulsingCursor::PulsingCursor(QWidget* parent) : QWidget(parent) {
+PulsingCursor::PulsingCursor(QWidget* parent) : QWidget(parent), m_ownPacer(new FramePacer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);
     }
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    m_animation.setDuration(periodMs);
-    m_animation.setLoopCount(-1);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { applyProgress(value.toDouble()); });
+    setFramePacer(nullptr);
     // A zero interval runs once the window system's events are handled: one radius per turn keeps
     // every turn short.
     m_preparation.setInterval(0);
@@ -179,7 +174,17 @@ double PulsingCursor::opacityAt(double progress) {
 }
 
 void PulsingCursor::setFramePacer(FramePacer* pacer) {
-    m_pacer = pacer;
+    if (m_pacer)
+        disconnect(m_pacer, &FramePacer::frame, this, &PulsingCursor::step);
+    m_pacer = pacer ? pacer : m_ownPacer;
+    connect(m_pacer, &FramePacer::frame, this, &PulsingCursor::step);
+    if (m_animating)
+        m_pacer->requestFrame();
+}
+
+FramePacer& PulsingCursor::pacer() {
+    // The canvas's pacer may go before the ring does.
+    return m_pacer ? *m_pacer : *m_ownPacer;
 }
 
 void PulsingCursor::setPosition(QPointF position) {
@@ -215,10 +220,15 @@ void PulsingCursor::prepareNextImages() {
 }
 
 void PulsingCursor::setAnimationTimeForTest(int ms) {
-    if (m_animation.state() == QAbstractAnimation::Running)
-        m_animation.pause();
-    m_animation.setCurrentTime(ms);
-    applyProgress(m_animation.currentValue().toDouble());
+    m_animating = false;
+    applyProgress(static_cast<double>(ms % periodMs) / periodMs);
+}
+
+void PulsingCursor::step() {
+    if (!m_animating)
+        return;
+    applyProgress(static_cast<double>(m_pulseClock.elapsed() % periodMs) / periodMs);
+    pacer().requestFrame();
 }
 
 void PulsingCursor::applyProgress(double progress) {
@@ -235,10 +245,7 @@ void PulsingCursor::showRing(const PulsingRingPainter& ring) {
     // and a full update would repaint the stroke layer beneath it on every frame.
     const QRegion area = QRegion(m_ring.bounds()) + ring.bounds();
     m_ring = ring;
-    if (m_pacer)
-        m_pacer->update(this, area);
-    else
-        update(area);
+    pacer().update(this, area);
 }
 
 void PulsingCursor::paintEvent(QPaintEvent*) {
@@ -249,13 +256,14 @@ void PulsingCursor::paintEvent(QPaintEvent*) {
 void PulsingCursor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Every appearance begins a fresh period, small and at its strongest.
-    m_animation.stop();
-    m_animation.start();
+    m_pulseClock.start();
+    m_animating = true;
     applyProgress(0.0);
+    pacer().requestFrame();
 }
 
 void PulsingCursor::hideEvent(QHideEvent* event) {
-    m_animation.stop();
+    m_animating = false;
     QWidget::hideEvent(event);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 class QPainter;
@@ -42,8 +42,10 @@ struct PulsingRingPainter {
 
 // The pulsing ring that marks the pointer for an audience. It covers its parent (the canvas),
 // takes no pointer input and paints no background; each animation frame repaints only the
-// few pixels around the ring, so the stroke layer beneath is never redrawn as a whole. The
-// images it is drawn from are made in idle time whenever its colour changes, shown or not.
+// few pixels around the ring, so the stroke layer beneath is never redrawn as a whole. The pulse
+// steps on the frames of its FramePacer (the canvas's, shared with the strokes, or one of its
+// own), so it never adds a repaint of its own while the pointer draws. The images it is drawn
+// from are made in idle time whenever its colour changes, shown or not.
 class PulsingCursor : public QWidget {
     Q_OBJECT
 public:
@@ -51,14 +53,14 @@ public:
 
     void setPosition(QPointF position);
     void setColor(QRgb color);
-    // Repaints go through the pacer from now on (at once without one).
+    // The pulse steps and repaints on this pacer's frames from now on (on its own without one).
     void setFramePacer(FramePacer* pacer);
     bool isPreparingImages() const { return m_preparation.isActive(); }
 
     QPointF position() const { return m_ring.position; }
     double scale() const { return m_ring.scale; }
     double opacity() const { return m_ring.opacity; }
-    bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return m_animating; }
 
     // Stops the clock at `ms` into the animation (a full period is 1000 ms and wraps), so tests
     // can look at any frame without waiting.
@@ -77,13 +79,18 @@ protected:
 
 private:
     void applyProgress(double progress);
+    void step();
+    FramePacer& pacer();
     void showRing(const PulsingRingPainter& ring);
     void prepareImages();
     void prepareNextImages();
 
-    QVariantAnimation m_animation;
     PulsingRingPainter m_ring;
+    FramePacer* m_ownPacer;
     QPointer<FramePacer> m_pacer;
+    // Time into the pulse, from the ring's appearance; paused by setAnimationTimeForTest.
+    QElapsedTimer m_pulseClock;
+    bool m_animating = false;
     // The colour and resolution whose images are being made or were made last, and the next
     // radius step to make.
     QTimer m_preparation;

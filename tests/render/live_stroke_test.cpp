@@ -1,5 +1,5 @@
-// The stroke in progress drawn as the overlay draws it, a sample at a time and only where each
-// sample changed something, must end up exactly as painting the whole frame afresh.
+// The stroke in progress drawn as the overlay draws it, only where its samples changed something,
+// must end up exactly as painting the whole frame afresh.
 #include "render/live_stroke.h"
 
 #include "models/stroke_in_progress.h"
@@ -56,7 +56,10 @@ struct Case {
 
 class LiveStrokeTest : public ::testing::TestWithParam<qreal> {};
 
-TEST_P(LiveStrokeTest, RepaintingOnlyWhatEachSampleChangedLooksAsAFullRepaint) {
+// The overlay asks for the area each sample changed as the sample comes, but repaints at most once
+// per display frame, with the newest stroke, where all the areas asked for since the last frame
+// meet: every sample alone, and several samples to a frame as a fast pointer gives.
+TEST_P(LiveStrokeTest, RepaintingOnlyWhatTheSamplesChangedLooksAsAFullRepaint) {
     const qreal dpr = GetParam();
     const Case cases[] = {
         {"opaque scribble", {DrawingTool::freehand, 0xFF1565C0, 9}},
@@ -64,32 +67,51 @@ TEST_P(LiveStrokeTest, RepaintingOnlyWhatEachSampleChangedLooksAsAFullRepaint) {
         {"translucent pen", {DrawingTool::freehand, 0x80E91E63, 12}},
     };
     const QList<QPointF> points = scribble();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StrokeLayerCache cache;
-        QImage screen = blankImage(canvas * dpr, dpr);
-        DrawingPainter shown;
-        quint64 version = 0;
-        const auto show = [&](DrawingPainter frame) {
-            const std::optional<QRegion> region = frame.changedRegion(shown, cache.liveStroke());
-            repaintRegion(screen, cache, frame, region ? *region : QRegion(QRect(QPoint(0, 0), canvas)));
-            shown = std::move(frame);
-        };
-        StrokeInProgress stroke;
-        stroke.start({points[0], nowUs}, c.brush);
-        show(DrawingPainter({}, {}, stroke.snapshot(), ++version, nowUs));
-        for (qsizetype i = 1; i < points.size(); ++i) {
-            stroke.add({points[i], nowUs});
-            show(DrawingPainter({}, {}, stroke.snapshot(), ++version, nowUs));
-            if (i % 37 == 0 || i == points.size() - 1) {
-                ASSERT_EQ(maxChannelDifference(screen, paintedAfresh(shown, dpr)), 0) << "after sample " << i;
+    const QRegion whole(QRect(QPoint(0, 0), canvas));
+    for (const int samplesPerRepaint : {1, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << ", " << samplesPerRepaint << " samples per repaint");
+            // Exact, but for one case: at a fractional pixel ratio a translucent pen repainted
+            // several samples at a time can leave a row where the repainted area's edge cuts a
+            // device pixel one alpha step off (0x7f for 0x80), which no eye can tell.
+            const bool fractional = dpr != std::floor(dpr);
+            const int tolerance = fractional && samplesPerRepaint > 1 && qAlpha(c.brush.color) < 255 ? 1 : 0;
+            StrokeLayerCache cache;
+            QImage screen = blankImage(canvas * dpr, dpr);
+            DrawingPainter shown;
+            QRegion asked;
+            quint64 version = 0;
+            const auto follow = [&](DrawingPainter frame) {
+                asked += frame.changedRegion(shown, cache.liveStroke()).value_or(whole);
+                shown = std::move(frame);
+            };
+            const auto repaint = [&] { repaintRegion(screen, cache, shown, std::exchange(asked, {})); };
+            StrokeInProgress stroke;
+            stroke.start({points[0], nowUs}, c.brush);
+            follow(DrawingPainter({}, {}, stroke.snapshot(), ++version, nowUs));
+            repaint();
+            for (qsizetype i = 1; i < points.size(); ++i) {
+                stroke.add({points[i], nowUs});
+                follow(DrawingPainter({}, {}, stroke.snapshot(), ++version, nowUs));
+                const bool last = i == points.size() - 1;
+                if (i % samplesPerRepaint != 0 && !last)
+                    continue;
+                repaint();
+                if (i % (37 * samplesPerRepaint) == 0 || last) {
+                    ASSERT_LE(maxChannelDifference(screen, paintedAfresh(shown, dpr)), tolerance)
+                        << "after sample " << i;
+                }
             }
-        }
-        EXPECT_GT(cache.liveStroke().keptChunks(), 10) << "the final chunks were drawn once, into the image";
+            EXPECT_GT(cache.liveStroke().keptChunks(), 10)
+                << "the final chunks were drawn once, into the image";
 
-        // Released, the stroke moves into the finished strokes: no frame shows it twice or not at all.
-        show(DrawingPainter({*stroke.toStroke()}, {}, std::nullopt, ++version, nowUs));
-        EXPECT_LE(maxChannelDifference(screen, paintedAfresh(shown, dpr)), 1);
+            // Released, the stroke moves into the finished strokes: no frame shows it twice or not
+            // at all.
+            follow(DrawingPainter({*stroke.toStroke()}, {}, std::nullopt, ++version, nowUs));
+            repaint();
+            EXPECT_LE(maxChannelDifference(screen, paintedAfresh(shown, dpr)), 1);
+        }
     }
 }
 

@@ -71,6 +71,39 @@ TEST_F(FramePacerTest, TheFirstRepaintGoesOutAtOnceAndLaterOnesWaitForTheNextFra
     EXPECT_EQ(strokePaints.paints.size(), 3);
 }
 
+TEST_F(FramePacerTest, AnimationsStepOnTheFramesThatCarryTheRepaints) {
+    PaintLog strokePaints(&strokes), ringPaints(&ring);
+    int frames = 0;
+    QObject::connect(&pacer, &FramePacer::frame, [&] {
+        ++frames;
+        pacer.update(&ring, QRect(40, 40, 10, 10)); // the animation's next step
+        if (frames < 3)
+            pacer.requestFrame();
+    });
+    pacer.update(&strokes, QRect(0, 0, 10, 10));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(strokePaints.paints.size(), 1);
+
+    // A stroke area waiting for the next frame, and an animation asking for that frame.
+    nowUs += 1'000;
+    pacer.update(&strokes, QRect(20, 20, 10, 10));
+    pacer.requestFrame();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, 0) << "the frame is not due yet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames == 1; }, 1000));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ringPaints.paints.isEmpty());
+    EXPECT_TRUE(ringPaints.paints.last().contains(QRect(40, 40, 10, 10)));
+    EXPECT_TRUE(strokePaints.paints.last().contains(QRect(20, 20, 10, 10)))
+        << "what the animation asked for went out with the stroke's waiting area";
+
+    // The animation asks again from inside each frame: one more frame each time, a display frame
+    // apart, and none once it stops asking.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames == 3; }, 1000));
+    QTest::qWait(60);
+    EXPECT_EQ(frames, 3);
+}
+
 TEST_F(FramePacerTest, AWidgetGoneBeforeItsFrameIsSkipped) {
     auto* doomed = new QWidget(&window);
     doomed->setGeometry(window.rect());

@@ -148,6 +148,14 @@ TEST_F(PulsingCursorTest, EachAppearanceStartsAFreshPeriod) {
     EXPECT_DOUBLE_EQ(ring->opacity(), 0.6);
 }
 
+TEST_F(PulsingCursorTest, PulsesWhileShown) {
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ring->scale() > 0.6; }, 1000));
+    const double grown = ring->scale();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ring->scale() > grown; }, 1000)) << "and keeps going";
+}
+
 TEST_F(PulsingCursorTest, TakesTheColoursHueButNeverItsAlpha) {
     ring->setAnimationTimeForTest(200);
     const QImage opaque = renderRing(*ring);
