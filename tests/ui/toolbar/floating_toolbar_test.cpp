@@ -2,8 +2,10 @@
 
 #include "support/state_fixture.h"
 #include "ui/toolbar/compact_tool_button.h"
+#include "ui/toolbar/settings_button.h"
 #include "ui/toolbar/toolbar_decoration.h"
 #include "ui/toolbar/toolbar_handle.h"
+#include "ui/toolbar/whiteboard_color_item.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -22,8 +24,12 @@ protected:
         toolbar = new FloatingToolbar(*workspace, *settings,
                                       FloatingToolbarInputs{
                                           .onUndo = [this] { ++undos; },
+                                          .onScreenshot = [this] { ++fullShots; },
+                                          .onRegionScreenshot = [this] { ++regionShots; },
                                           .onHoverEnter = [this] { ++hoverEnters; },
                                           .onHoverExit = [this] { ++hoverExits; },
+                                          .onMenuOpened = [this] { ++menusOpened; },
+                                          .onMenuClosed = [this] { ++menusClosed; },
                                           .onToggleWhiteboard = [this] { ++whiteboardToggles; },
                                           .onSizeChanged = [this](QSizeF size) { sizes.push_back(size); },
                                       },
@@ -40,7 +46,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    CompactToolButton* button(I kind) const { return qobject_cast<CompactToolButton*>(toolbar->itemWidget(kind)); }
+    CompactToolButton* button(I kind) const {
+        return qobject_cast<CompactToolButton*>(toolbar->itemWidget(kind));
+    }
     void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
     std::unique_ptr<SettingsState> settings;
@@ -51,6 +59,10 @@ protected:
     int hoverEnters = 0;
     int hoverExits = 0;
     int whiteboardToggles = 0;
+    int fullShots = 0;
+    int regionShots = 0;
+    int menusOpened = 0;
+    int menusClosed = 0;
 };
 
 TEST_F(FloatingToolbarTest, StandsAtThePositionAndReportsItsWholeSizeOnce) {
@@ -236,6 +248,98 @@ TEST_F(FloatingToolbarTest, FixedButtonsCallTheirInputs) {
     EXPECT_EQ(workspace->pen().currentTool(), T::laserPointer);
     EXPECT_TRUE(button(I::laserPointer)->isSelected());
     EXPECT_EQ(button(I::redo)->toolTipText(), "Redo (Ctrl+Shift+Z)");
+}
+
+TEST_F(FloatingToolbarTest, GroupsOfOneMemberAreFlatButtons) {
+    settings->setToolEnabled(T::freehand, false);
+    settings->setToolEnabled(T::highlighter, false);
+    settings->setShortcut("tool_text", "Ctrl+T");
+    settings->setToolEnabled(T::screenshotFull, false);
+
+    CompactToolButton* text = button(I::drawGroup);
+    EXPECT_EQ(text->toolTipText(), "Text (Ctrl+T)");
+    EXPECT_FALSE(text->hasSubMenu());
+    CompactToolButton* shot = button(I::screenshotGroup);
+    EXPECT_EQ(shot->toolTipText(), "Select Region");
+    EXPECT_FALSE(shot->hasSubMenu());
+    click(shot);
+    EXPECT_EQ(regionShots, 1);
+    EXPECT_EQ(fullShots, 0);
+    click(text);
+    EXPECT_EQ(workspace->pen().currentTool(), T::text);
+}
+
+TEST_F(FloatingToolbarTest, WhiteboardColoursAreOfferedOnlyWhileTheBoardShowsAndAreNotCounted) {
+    CompactToolButton* board = button(I::whiteboard);
+    EXPECT_FALSE(board->hasSubMenu());
+    workspace->toggleWhiteboardMode(false);
+    EXPECT_TRUE(board->hasSubMenu());
+    EXPECT_TRUE(board->isSelected());
+
+    QTest::mouseMove(board, board->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->menu().isOpen(); }, 1000));
+    EXPECT_EQ(menusOpened, 0) << "the board's colours keep the window's count of menus";
+    const auto items = board->menu().panel()->findChildren<WhiteboardColorItem*>();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_TRUE(items[0]->isSelected()) << "the board's colour to begin with";
+    QTest::mousePress(items[3], Qt::LeftButton, {}, items[3]->rect().center());
+    EXPECT_EQ(settings->values().whiteboardColor, 0xFF1F1F1Fu);
+    EXPECT_FALSE(board->menu().isOpen());
+    EXPECT_EQ(menusClosed, 0);
+}
+
+TEST_F(FloatingToolbarTest, EveryMenuThatOpensIsReportedClosedOnce) {
+    const auto hover = [&](QWidget* w) {
+        QTest::mouseMove(w, w->rect().center());
+        QTest::qWait(10);
+    };
+    QTest::mouseMove(&host, QPoint(600, 600));
+    const auto openMenus = [&] { return menusOpened - menusClosed; };
+    CompactToolButton* draw = button(I::drawGroup);
+    CompactToolButton* shapes = button(I::shapesGroup);
+
+    hover(draw);
+    EXPECT_EQ(openMenus(), 1);
+    hover(shapes); // the coordinator closes the draw menu
+    EXPECT_TRUE(shapes->menu().isOpen());
+    EXPECT_FALSE(draw->menu().isOpen());
+    EXPECT_EQ(openMenus(), 1);
+    hover(button(I::undo)); // a plain button closes any menu
+    EXPECT_EQ(openMenus(), 0);
+
+    click(draw); // pinned by the press
+    EXPECT_EQ(openMenus(), 1);
+    QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(900, 700)); // outside
+    QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(900, 700));
+    EXPECT_EQ(openMenus(), 0);
+
+    auto* gear = qobject_cast<SettingsButton*>(toolbar->itemWidget(I::settings));
+    click(gear);
+    EXPECT_TRUE(gear->menu().isOpen());
+    EXPECT_EQ(openMenus(), 1);
+    click(gear);
+    EXPECT_EQ(openMenus(), 0);
+
+    hover(shapes);
+    ASSERT_EQ(openMenus(), 1);
+    settings->setToolbarHorizontal(true); // the items are made anew under the open menu
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openMenus(), 0);
+    QTest::qWait(FloatingToolbar::resizeMs + 100); // the frame grows along the other axis
+
+    hover(button(I::drawGroup));
+    ASSERT_EQ(openMenus(), 1);
+    workspace->toggleToolbarCollapse(); // the items fade away
+    QTest::qWait(FloatingToolbar::fadeMs + 100);
+    EXPECT_EQ(openMenus(), 0);
+
+    workspace->toggleToolbarCollapse();
+    QTest::qWait(FloatingToolbar::fadeMs + 100);
+    hover(button(I::shapesGroup));
+    ASSERT_EQ(openMenus(), 1);
+    delete toolbar; // the toolbar goes with a menu open
+    EXPECT_EQ(openMenus(), 0);
+    EXPECT_GE(menusOpened, 7);
 }
 
 } // namespace
