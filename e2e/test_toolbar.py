@@ -157,6 +157,26 @@ class ToolbarTest(DesktopTestCase):
         except subprocess.TimeoutExpired:
             self.fail(f"the click at ({x}, {y}) beside the toolbar did not reach the window beneath")
 
+    def test_a_menu_near_the_bottom_edge_opens_above_its_button(self):
+        # Lying along the bottom: cursor (36 wide), a divider (5), then the draw group.
+        at = (20, 1000)
+        program = self.new_inkvale(preferences={"toolbar_horizontal": True, "toolbar_position_x": at[0],
+                                                "toolbar_position_y": at[1]}).start()
+        program.wait_until_unprimed()
+        draw = (at[0] + BORDER + HANDLE + 36 + DIVIDER + 18, at[1] + THICKNESS // 2)
+        self.desktop.move_pointer_by_hand(draw[0] - 3, draw[1])
+        time.sleep(0.3)  # the poll lets the overlay take the pointer
+        self.desktop.move_pointer_by_hand(*draw)
+
+        def panel_above(image):
+            box = frame_box(image, (0, 600, 400, at[1] - 4))
+            return box and box[3] <= at[1] - 4 and box[3] - box[1] > 60
+
+        shown, image = wait_for_picture(self.desktop, panel_above, timeout=3)
+        self.assertTrue(shown, f"no menu above the draw group; see {keep_picture(image, 'menu-not-above')}")
+        keep_picture(image.crop((0, 700, 600, 1080)), "toolbar-menu-above")
+        self.assertIsNone(program.process.poll(), "Inkvale ended")
+
     def test_pictures_of_both_themes_and_both_orientations(self):
         for theme in ("light", "dark"):
             for horizontal in (False, True):
