@@ -51,7 +51,9 @@ class OverlayWindowTest(DesktopTestCase):
     def test_with_the_cursor_tool_the_toolbar_area_takes_the_click_and_the_rest_lets_it_through(self):
         # Until the toolbar has measured itself, a 44 x 500 strip at (20, 20), grown by 5, is
         # the toolbar: the overlay must take clicks there and nowhere else.
-        on_toolbar = self.xmessage("on the toolbar", at=(20, 200))
+        # The click lands on the toolbar's cursor button, which changes nothing: a button further
+        # down (the whiteboard, a tool) would start drawing, and then the overlay takes every click.
+        on_toolbar = self.xmessage("on the toolbar", at=(20, 10))
         beside = self.xmessage("beside it", at=(600, 200))
         inkvale = self.new_inkvale().start()
         inkvale.wait_until_unprimed()
