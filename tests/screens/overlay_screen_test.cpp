@@ -12,6 +12,7 @@
 #include "ui/drawing_canvas.h"
 #include "ui/toolbar/floating_toolbar.h"
 #include "ui/toolbar/toolbar_handle.h"
+#include "ui/toolbar/toolbar_items.h"
 #include "ui/whiteboard_background.h"
 
 #include <QCloseEvent>
@@ -207,6 +208,27 @@ TEST_F(OverlayScreenTest, HoveringAndRebuildingTheToolbarNeverRepaintsTheCanvas)
     EXPECT_EQ(canvas.paints, canvasPaintsBefore) << "rebuilding";
     EXPECT_EQ(board.paints, boardPaintsBefore);
     EXPECT_EQ(toolbar->backdropRenderCount(), blurs) << "nothing beneath changed: no blur again";
+}
+
+TEST_F(OverlayScreenTest, TheToolbarReportsToTheControllerAndFollowsItsState) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    FloatingToolbar* toolbar = screen->toolbar();
+    OverlayController& controller = screen->controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.ui().toolbarSize.has_value(); }, 1000));
+    EXPECT_EQ(*controller.ui().toolbarSize, QSizeF(toolbar->size()));
+
+    auto* draw = toolbar->itemWidget(ToolbarItem::drawGroup);
+    QTest::mouseClick(draw, Qt::LeftButton, {}, draw->rect().center()); // opens its menu, pinned
+    EXPECT_EQ(controller.ui().openPopupCount, 1);
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::freehand);
+    QTest::mouseClick(draw, Qt::LeftButton, {}, draw->rect().center());
+    EXPECT_EQ(controller.ui().openPopupCount, 0);
+
+    workspace->setTool(DrawingTool::cursor);
+    EXPECT_TRUE(toolbar->isBorderAccented()) << "focused, with the cursor tool";
+    emit window.blurred();
+    EXPECT_FALSE(toolbar->isBorderAccented());
 }
 
 } // namespace
