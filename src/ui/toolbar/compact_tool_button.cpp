@@ -88,6 +88,12 @@ void CompactToolButton::setLook(const ToolbarLook& look) {
     update();
 }
 
+void CompactToolButton::setBackdrop(Backdrop backdrop) {
+    m_backdrop = std::move(backdrop);
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
+    update();
+}
+
 void CompactToolButton::restyle() {
     m_fill->setTarget(compactButtonFill(m_look, m_selected, m_hovered));
     update();
@@ -95,6 +101,8 @@ void CompactToolButton::restyle() {
 
 void CompactToolButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (m_backdrop)
+        m_backdrop(painter, geometry());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (m_fill->current().alpha() > 0) {

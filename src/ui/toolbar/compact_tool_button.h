@@ -19,6 +19,12 @@ class MenuCoordinator;
 // Gives the overlay window the keyboard focus when it lacks it, and finishes once it has it.
 using FocusWindow = std::function<QCoro::Task<>()>;
 
+// Paints what lies under a control (its parent's own pixels at `rectInParent`) into the control's
+// painter, at the control's origin. Qt repaints every widget below a control that is not opaque,
+// the drawing canvas under the toolbar included, on every step of a hover animation; a control
+// given a backdrop is opaque and repaints only itself.
+using Backdrop = std::function<void(QPainter& painter, const QRect& rectInParent)>;
+
 // The background a toolbar button eases to: selected wins over hovered.
 QColor compactButtonFill(const ToolbarLook& look, bool selected, bool hovered);
 QColor compactButtonIconColor(const ToolbarLook& look, bool selected);
@@ -48,6 +54,7 @@ public:
     void setFocusWindow(FocusWindow focusWindow) { m_focusWindow = std::move(focusWindow); }
     void setLook(const ToolbarLook& look);
     void setOrientation(Qt::Orientation orientation) { m_menu.setOrientation(orientation); }
+    void setBackdrop(Backdrop backdrop);
 
     ToolbarIcon icon() const { return m_icon; }
     QString toolTipText() const { return m_toolTipText; }
@@ -83,6 +90,7 @@ private:
     QPointer<MenuCoordinator> m_coordinator;
     bool m_suppressHover = false;
     FocusWindow m_focusWindow;
+    Backdrop m_backdrop;
     bool m_hovered = false;
     AnimatedColor* m_fill = nullptr;
     QTimer m_toolTipTimer;

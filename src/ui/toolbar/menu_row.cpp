@@ -23,6 +23,9 @@ constexpr qreal radius = 6;
 MenuRow::MenuRow(ToolbarIcon icon, const QString& label, QWidget* parent)
     : QWidget(parent), m_icon(icon), m_label(label) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The row paints the panel under its highlight itself. Qt repaints everything below a widget
+    // that is not opaque, the drawing canvas included, on every step of a hover animation.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_fill = new AnimatedColor(this, highlightMs);
 }
 
@@ -50,6 +53,7 @@ void MenuRow::restyle() {
 void MenuRow::paintEvent(QPaintEvent*) {
     const MenuRowStyle look = style();
     QPainter painter(this);
+    painter.fillRect(rect(), look.panel);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_fill->current().alpha() > 0) {
         painter.setPen(Qt::NoPen);

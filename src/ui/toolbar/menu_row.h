@@ -13,6 +13,7 @@ class AnimatedColor;
 
 // The colours of one row as it should look now.
 struct MenuRowStyle {
+    QColor panel; // the panel under the row
     QColor fill;
     QColor icon;
     QColor label;

@@ -47,6 +47,12 @@ void SettingsButton::setCoordinator(MenuCoordinator* coordinator) {
     m_menu.setCoordinator(coordinator, QStringLiteral("settings"));
 }
 
+void SettingsButton::setBackdrop(Backdrop backdrop) {
+    m_backdrop = std::move(backdrop);
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
+    update();
+}
+
 QWidget* SettingsButton::buildMenu(std::function<void()> close) {
     // Each row closes the menu before it acts, so a settings window or a hidden overlay never
     // finds the menu still counted as open.
@@ -83,6 +89,8 @@ void SettingsButton::restyle() {
 
 void SettingsButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (m_backdrop)
+        m_backdrop(painter, geometry());
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_fill->current().alpha() > 0) {
         painter.setPen(Qt::NoPen);

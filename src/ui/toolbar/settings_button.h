@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/toolbar/compact_tool_button.h"
 #include "ui/toolbar/popup_menu.h"
 #include "ui/toolbar/toolbar_look.h"
 
@@ -33,6 +34,7 @@ public:
     void setLook(const ToolbarLook& look);
     void setOrientation(Qt::Orientation orientation) { m_menu.setOrientation(orientation); }
     void setCoordinator(MenuCoordinator* coordinator);
+    void setBackdrop(Backdrop backdrop);
 
     bool isHovered() const { return m_hovered; }
     const PopupMenu& menu() const { return m_menu; }
@@ -53,6 +55,7 @@ private:
 
     SettingsButtonActions m_actions;
     ToolbarLook m_look;
+    Backdrop m_backdrop;
     bool m_hovered = false;
     AnimatedColor* m_fill = nullptr;
     PopupMenu m_menu; // last: closed (and its owner told) before anything above goes

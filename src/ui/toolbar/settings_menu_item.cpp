@@ -7,8 +7,16 @@ namespace inkvale {
 MenuRowStyle settingsMenuItemStyle(const ToolbarLook& look, bool destructive, bool hovered) {
     const QColor fill = hovered ? look.rowHoverFill() : QColor(Qt::transparent);
     if (destructive)
-        return {fill, ToolbarLook::destructive(), ToolbarLook::destructive(), 400};
-    return {fill, look.settingsRowIconColor(), look.rowLabelColor(), 400};
+        return {.panel = look.panelBackground(),
+                .fill = fill,
+                .icon = ToolbarLook::destructive(),
+                .label = ToolbarLook::destructive(),
+                .weight = 400};
+    return {.panel = look.panelBackground(),
+            .fill = fill,
+            .icon = look.settingsRowIconColor(),
+            .label = look.rowLabelColor(),
+            .weight = 400};
 }
 
 SettingsMenuItem::SettingsMenuItem(ToolbarIcon icon, const QString& label, std::function<void()> onTap,

@@ -5,10 +5,19 @@
 namespace inkvale {
 
 MenuRowStyle subMenuItemStyle(const ToolbarLook& look, bool selected, bool hovered) {
-    if (selected)
-        return {look.selectedFill(), QColor::fromRgb(look.accent), QColor::fromRgb(look.accent), 600};
-    return {hovered ? look.rowHoverFill() : QColor(Qt::transparent), look.rowIconColor(),
-            look.rowLabelColor(), 400};
+    if (selected) {
+        const QColor accent = QColor::fromRgb(look.accent);
+        return {.panel = look.panelBackground(),
+                .fill = look.selectedFill(),
+                .icon = accent,
+                .label = accent,
+                .weight = 600};
+    }
+    return {.panel = look.panelBackground(),
+            .fill = hovered ? look.rowHoverFill() : QColor(Qt::transparent),
+            .icon = look.rowIconColor(),
+            .label = look.rowLabelColor(),
+            .weight = 400};
 }
 
 SubMenuItem::SubMenuItem(ToolbarIcon icon, const QString& label, bool selected, std::function<void()> onTap,

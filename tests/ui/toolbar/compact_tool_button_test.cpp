@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -316,6 +317,59 @@ TEST_F(ToolbarMenusTest, SettingsMenuRowsCloseThenAct) {
     EXPECT_TRUE(settings->menu().isOpen()) << "quitting takes the window away, and the menu with it";
 }
 
+// Hovering a button eases its highlight over several frames. Inside an opaque area that itself sits
+// in a frame that is not opaque (rounded corners), as a panel's rows do, each frame also repaints
+// the canvas below unless the button is opaque through a backdrop.
+TEST(CompactToolButtonRepaintTest, HoverWithABackdropNeverRepaintsTheCanvas) {
+    struct Counting : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    struct OpaqueFrame : QWidget {
+        explicit OpaqueFrame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+    };
+    auto canvasPaintsWhileHovering = [](bool withBackdrop) {
+        QWidget window;
+        window.resize(400, 200);
+        auto* canvas = new Counting(&window);
+        canvas->setGeometry(window.rect());
+        auto* rounded = new QWidget(&window);
+        rounded->setGeometry(20, 20, 300, 44);
+        auto* frame = new OpaqueFrame(rounded);
+        frame->setGeometry(rounded->rect());
+        std::vector<CompactToolButton*> buttons;
+        for (int i = 0; i < 6; ++i) {
+            auto* button = new CompactToolButton(frame);
+            button->move(4 + 36 * i, 5);
+            if (withBackdrop)
+                button->setBackdrop(
+                    [](QPainter& p, const QRect& r) { p.fillRect(QRect(QPoint(), r.size()), Qt::white); });
+            buttons.push_back(button);
+        }
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseMove(window.windowHandle(), QPoint(300, 150));
+        QTest::mouseMove(window.windowHandle(), QPoint(301, 150));
+        QTest::qWait(50);
+        const int before = canvas->paints;
+        for (CompactToolButton* button : buttons) {
+            QTest::mouseMove(window.windowHandle(), button->mapTo(&window, button->rect().center()));
+            EXPECT_TRUE(button->isHovered());
+            QTest::qWait(60);
+        }
+        QTest::mouseMove(window.windowHandle(), QPoint(300, 150));
+        QTest::qWait(250);
+        return canvas->paints - before;
+    };
+    const int withBackdrop = canvasPaintsWhileHovering(true);
+    const int without = canvasPaintsWhileHovering(false);
+    std::printf("canvas repaints while hovering across 6 buttons: %d with a backdrop, %d without\n",
+                withBackdrop, without);
+    EXPECT_EQ(withBackdrop, 0);
+}
+
 TEST_F(ToolbarMenusTest, PressWaitsForTheWindowToTakeFocus) {
     bool focusAsked = false;
     undo->setFocusWindow([&focusAsked]() -> QCoro::Task<> {
@@ -340,6 +394,71 @@ TEST_F(ToolbarMenusTest, ToolTipAfterOneSecondOfRest) {
     moveTo(QPoint(700, 500));
     QTest::qWait(400); // Qt's own short fade-out
     EXPECT_FALSE(QToolTip::isVisible());
+}
+
+} // namespace
+} // namespace inkvale
+
+namespace inkvale {
+namespace {
+
+// Not a check: a strip of buttons with the settings menu open, in both themes, for a person to
+// look at. INKVALE_CONTROLS_SHEET=/tmp/controls.png ./inkvale_toolbar_tests --gtest_filter='*Sheet*'
+TEST(ToolbarControlsSheet, ButtonsAndMenusInBothThemes) {
+    const QByteArray path = qgetenv("INKVALE_CONTROLS_SHEET");
+    if (path.isEmpty())
+        GTEST_SKIP() << "set INKVALE_CONTROLS_SHEET to a PNG path to write the sheet";
+    QImage sheet(2 * 420, 330, QImage::Format_ARGB32);
+    QPainter sheetPainter(&sheet);
+    for (bool dark : {false, true}) {
+        const ToolbarLook look{dark, 0xFF2196F3};
+        QWidget window;
+        window.resize(420, 330);
+        QPalette palette;
+        palette.setColor(QPalette::Window, dark ? QColor(0xFF3A3F4B) : QColor(0xFFDDE3EA));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto* strip = new QWidget(&window);
+        strip->setGeometry(10, 10, 400, 44);
+        strip->setAutoFillBackground(true);
+        QPalette stripPalette;
+        stripPalette.setColor(QPalette::Window, look.panelBackground());
+        strip->setPalette(stripPalette);
+        MenuCoordinator coordinator;
+        const ToolbarIcon icons[] = {ToolbarIcon::cursor, ToolbarIcon::pen,  ToolbarIcon::rectangle,
+                                     ToolbarIcon::eraser, ToolbarIcon::undo, ToolbarIcon::clear};
+        int x = 4;
+        for (ToolbarIcon icon : icons) {
+            auto* button = new CompactToolButton(strip);
+            button->setLook(look);
+            button->setIcon(icon);
+            button->setSelected(icon == ToolbarIcon::pen);
+            if (icon == ToolbarIcon::pen || icon == ToolbarIcon::rectangle)
+                button->setSubMenu(true, [](auto) { return new QWidget; });
+            button->move(x, 5);
+            x += 36;
+        }
+        auto* settings = new SettingsButton({}, &coordinator, look, Qt::Horizontal, strip);
+        settings->move(x, 5);
+        auto* group = new CompactToolButton(strip);
+        group->setLook(look);
+        group->setIcon(ToolbarIcon::pen);
+        group->setSubMenu(true, [look](auto) {
+            return menuColumn(
+                {new SubMenuItem(ToolbarIcon::pen, QStringLiteral("Pen"), true, {}, look),
+                 new SubMenuItem(ToolbarIcon::highlighter, QStringLiteral("Highlighter"), false, {}, look),
+                 new SubMenuItem(ToolbarIcon::text, QStringLiteral("Text"), false, {}, look)});
+        });
+        group->move(x + 42 + 60, 5);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // One menu at a time: the group's in the light theme, the settings menu in the dark one.
+        QTest::mousePress(dark ? static_cast<QWidget*>(settings) : group, Qt::LeftButton);
+        QTest::qWait(50);
+        sheetPainter.drawPixmap(dark ? 420 : 0, 0, window.grab());
+    }
+    sheetPainter.end();
+    ASSERT_TRUE(sheet.save(QString::fromLocal8Bit(path)));
 }
 
 } // namespace

@@ -18,12 +18,14 @@ class PressCounter : public QWidget {
 public:
     using QWidget::QWidget;
     int presses = 0;
+    int paints = 0;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         ++presses;
         event->accept();
     }
+    void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
 // A window with a canvas filling it, a toolbar strip on top and one button in the strip that
@@ -84,6 +86,26 @@ TEST_F(PopupMenuTest, OpensAtItsContentsSizeBesideTheButtonAboveEverything) {
     EXPECT_EQ(popup->side(), MenuSide::below);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(closed, 0);
+}
+
+TEST_F(PopupMenuTest, RepaintingThePanelsInsideLeavesTheCanvasAlone) {
+    QWidget* body = nullptr;
+    popup->setBuilder([&body](auto) {
+        // A row is opaque (it paints the panel's colour under its highlight); Qt repaints whatever
+        // lies below a widget that is not, the canvas included.
+        body = new QWidget;
+        body->setAttribute(Qt::WA_OpaquePaintEvent);
+        body->setFixedHeight(40);
+        return body;
+    });
+    popup->open(false);
+    QTest::qWait(50);
+    const int canvasPaints = canvas->paints;
+    for (int i = 0; i < 5; ++i) {
+        body->update(); // as a row's hover animation does
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(canvas->paints, canvasPaints);
 }
 
 TEST_F(PopupMenuTest, FollowsTheButtonWhenTheToolbarMovesAndFlipsAboveNearTheBottom) {
