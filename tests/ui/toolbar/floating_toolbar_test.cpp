@@ -338,7 +338,9 @@ TEST_F(FloatingToolbarTest, EveryMenuThatOpensIsReportedClosedOnce) {
     hover(button(I::shapesGroup));
     ASSERT_EQ(openMenus(), 1);
     delete toolbar; // the toolbar goes with a menu open
+    toolbar = nullptr;
     EXPECT_EQ(openMenus(), 0);
+    QTest::mouseMove(&host, QPoint(990, 790));
     EXPECT_GE(menusOpened, 7);
 }
 
