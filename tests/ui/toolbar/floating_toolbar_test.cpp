@@ -39,6 +39,12 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return !sizes.empty(); }, 1000));
     }
 
+    ~FloatingToolbarTest() override {
+        // No test may leave the pointer over a widget that goes away with it: the next test's
+        // first move would find the window system's view of the pointer out of date.
+        QTest::mouseMove(&host, QPoint(990, 790));
+    }
+
     // Waits for the size animation to settle and its final report.
     void settle() {
         QTest::qWaitFor([this] { return toolbar->size() == toolbar->targetSize(); }, 2000);
@@ -230,12 +236,14 @@ TEST_F(FloatingToolbarTest, SettingsThatChangeNothingShownLeaveTheItemsStanding)
 
 TEST_F(FloatingToolbarTest, ReportsThePointerEnteringAndLeaving) {
     QTest::mouseMove(&host, QPoint(600, 600));
+    QTest::qWait(10);
     QTest::mouseMove(toolbar, QPoint(20, 200));
     QTest::mouseMove(toolbar->handle(), QPoint(10, 10)); // within the toolbar still
     EXPECT_EQ(hoverEnters, 1);
     EXPECT_EQ(hoverExits, 0);
     EXPECT_TRUE(toolbar->handle()->isHovered());
     QTest::mouseMove(&host, QPoint(600, 600));
+    QTest::qWait(10);
     EXPECT_EQ(hoverExits, 1);
 }
 
@@ -283,6 +291,7 @@ TEST_F(FloatingToolbarTest, WhiteboardColoursAreOfferedOnlyWhileTheBoardShowsAnd
     ASSERT_EQ(items.size(), 4);
     EXPECT_TRUE(items[0]->isSelected()) << "the board's colour to begin with";
     QTest::mousePress(items[3], Qt::LeftButton, {}, items[3]->rect().center());
+    QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(990, 790)); // the panel is gone by now
     EXPECT_EQ(settings->values().whiteboardColor, 0xFF1F1F1Fu);
     EXPECT_FALSE(board->menu().isOpen());
     EXPECT_EQ(menusClosed, 0);
@@ -290,10 +299,14 @@ TEST_F(FloatingToolbarTest, WhiteboardColoursAreOfferedOnlyWhileTheBoardShowsAnd
 
 TEST_F(FloatingToolbarTest, EveryMenuThatOpensIsReportedClosedOnce) {
     const auto hover = [&](QWidget* w) {
+        QTest::mouseMove(w, w->rect().center() + QPoint(1, 0));
         QTest::mouseMove(w, w->rect().center());
+        if (auto* button = qobject_cast<CompactToolButton*>(w); button && button->hasSubMenu())
+            QTest::qWaitFor([button] { return button->menu().isOpen(); }, 500);
         QTest::qWait(10);
     };
     QTest::mouseMove(&host, QPoint(600, 600));
+    QTest::qWait(10);
     const auto openMenus = [&] { return menusOpened - menusClosed; };
     CompactToolButton* draw = button(I::drawGroup);
     CompactToolButton* shapes = button(I::shapesGroup);
@@ -340,7 +353,6 @@ TEST_F(FloatingToolbarTest, EveryMenuThatOpensIsReportedClosedOnce) {
     delete toolbar; // the toolbar goes with a menu open
     toolbar = nullptr;
     EXPECT_EQ(openMenus(), 0);
-    QTest::mouseMove(&host, QPoint(990, 790));
     EXPECT_GE(menusOpened, 7);
 }
 
