@@ -4,7 +4,7 @@
 
 namespace inkvale {
 
-LookTransition::LookTransition(QWidget* owner) {
+LookTransition::LookTransition(QWidget* owner) : m_owner(owner) {
     m_animation.setDuration(durationMs);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
@@ -13,7 +13,8 @@ LookTransition::LookTransition(QWidget* owner) {
 
 void LookTransition::restart() {
     m_animation.stop();
-    m_animation.start();
+    if (m_owner->isVisible())
+        m_animation.start();
 }
 
 qreal LookTransition::progress() const {

@@ -49,12 +49,11 @@ TEST(TinyColorButtonTest, WhiteSwatchShowsAFaintGreyEdge) {
     EXPECT_EQ(qAlpha(whiteImage.pixel(0, 7)), 0);          // the pixel of air beside it
 }
 
-TEST(TinyColorButtonTest, SelectionFadesInAndPressRunsTap) {
+TEST(TinyColorButtonTest, SelectionShowsTheThemeBorderAndPressRunsTap) {
     TinyColorButton swatch(0xFFFFFFFF, ToolbarLook{.dark = false});
     int taps = 0;
     swatch.setOnTap([&] { ++taps; });
-    swatch.setSelected(true);
-    QTest::qWait(LookTransition::durationMs + 50);
+    swatch.setSelected(true); // not shown, so no blend to wait for
     const QRgb edge = rendered(swatch).pixel(1, 7);
     EXPECT_LT(qRed(edge), 0x80); // dark 0xFF424242 line of the light theme
 
