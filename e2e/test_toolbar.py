@@ -81,6 +81,9 @@ class ToolbarTest(DesktopTestCase):
         """A click on the toolbar the way a hand makes it: the pointer moves there (the poll then
         lets the overlay take the click) and the button goes down and up."""
         program.wait_until_unprimed()
+        # From a little way off: a pointer already resting there would make no motion to see.
+        self.desktop.move_pointer_by_hand(point[0] + 200, point[1])
+        time.sleep(0.1)
         self.desktop.move_pointer_by_hand(*point)
         time.sleep(0.3)
         self.desktop.xdotool("click", "1")
@@ -122,6 +125,8 @@ class ToolbarTest(DesktopTestCase):
         length = box[3] - box[1]
         program.wait_until_unprimed()
         start = handle_center()
+        self.desktop.move_pointer_by_hand(start[0] + 200, start[1])
+        time.sleep(0.1)
         self.desktop.move_pointer_by_hand(*start)
         time.sleep(0.3)
         self.desktop.drag([start, (start[0] + 400, start[1] + 300)])
