@@ -47,7 +47,7 @@ protected:
 
     // Waits for the size animation to settle and its final report.
     void settle() {
-        QTest::qWaitFor([this] { return toolbar->size() == toolbar->targetSize(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return toolbar->size() == toolbar->targetSize(); }, 2000));
         QTest::qWait(FloatingToolbar::resizeMs / 10);
         QCoreApplication::processEvents();
     }
@@ -165,7 +165,8 @@ TEST_F(FloatingToolbarTest, BorderTakesTheAccentWhileTheToolbarIsInUse) {
         workspace->setTool(c.tool);
         toolbar->setWindowFocused(c.focused);
         EXPECT_EQ(toolbar->isBorderAccented(), c.accented) << c.what;
-        QTest::qWaitFor([&] { return toolbar->borderColor() == light.frameBorder(c.accented); }, 1000);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return toolbar->borderColor() == light.frameBorder(c.accented); }, 1000));
         EXPECT_EQ(toolbar->borderColor(), light.frameBorder(c.accented)) << c.what;
     }
 }
@@ -301,8 +302,9 @@ TEST_F(FloatingToolbarTest, EveryMenuThatOpensIsReportedClosedOnce) {
     const auto hover = [&](QWidget* w) {
         QTest::mouseMove(w, w->rect().center() + QPoint(1, 0));
         QTest::mouseMove(w, w->rect().center());
-        if (auto* button = qobject_cast<CompactToolButton*>(w); button && button->hasSubMenu())
-            QTest::qWaitFor([button] { return button->menu().isOpen(); }, 500);
+        if (auto* button = qobject_cast<CompactToolButton*>(w); button && button->hasSubMenu()) {
+            EXPECT_TRUE(QTest::qWaitFor([button] { return button->menu().isOpen(); }, 500));
+        }
         QTest::qWait(10);
     };
     QTest::mouseMove(&host, QPoint(600, 600));
