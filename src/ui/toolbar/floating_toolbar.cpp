@@ -4,6 +4,7 @@
 #include "models/settings_state.h"
 #include "ui/toolbar/color_selector_button.h"
 #include "ui/toolbar/compact_tool_button.h"
+#include "ui/toolbar/menu_row.h"
 #include "ui/toolbar/settings_button.h"
 #include "ui/toolbar/soft_blur.h"
 #include "ui/toolbar/stroke_width_button.h"
@@ -346,29 +347,12 @@ QWidget* FloatingToolbar::makeGroupButton(ToolbarItem kind) {
     CompactToolButton* button =
         makeCompact(toolbarIconForTool(*last), draw ? QStringLiteral("Draw") : QStringLiteral("Shapes"),
                     [this, last] { m_workspace.setTool(*last); });
-    QList<std::pair<T, QString>> rows;
-    for (T member : members) {
-        const ToolConfig* entry = findToolConfig(tools, member);
-        rows.append({member, entry ? entry->name : drawingToolName(member)});
-    }
-    button->setSubMenu(true, [this, rows, last](std::function<void()> close) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (const auto& [tool, name] : rows) {
-            auto* row = new SubMenuItem(
-                toolbarIconForTool(tool), name, m_state.currentTool == tool,
-                [this, tool, last, close] {
-                    *last = tool;
-                    m_workspace.setTool(tool);
-                    close();
-                },
-                m_look, content);
-            row->setFocusWindow(m_inputs.focusWindow);
-            column->addWidget(row);
-        }
-        return content;
+    button->setSubMenu(true, [this, rows = namedMembers(tools, members), last](std::function<void()> close) {
+        return toolRows(rows, true, [this, last, close](T tool) {
+            *last = tool;
+            m_workspace.setTool(tool);
+            close();
+        });
     });
     button->setMenuCallbacks(m_inputs.onMenuOpened, m_inputs.onMenuClosed);
     button->setCoordinator(&m_menus, draw ? QStringLiteral("draw") : QStringLiteral("shapes"));
@@ -399,34 +383,42 @@ QWidget* FloatingToolbar::makeScreenshotGroup() {
     }
     CompactToolButton* button =
         makeCompact(ToolbarIcon::screenshot, QStringLiteral("Screenshot"), m_inputs.onScreenshot);
+    button->setSubMenu(true, [this, rows = namedMembers(tools, members), shoot](std::function<void()> close) {
+        return toolRows(rows, false, [shoot, close](T tool) {
+            // The capture is asked for first; the menu goes afterwards.
+            if (const auto action = shoot(tool))
+                action();
+            close();
+        });
+    });
+    button->setMenuCallbacks(m_inputs.onMenuOpened, m_inputs.onMenuClosed);
+    button->setCoordinator(&m_menus, QStringLiteral("screenshot"));
+    return button;
+}
+
+QList<std::pair<DrawingTool, QString>> FloatingToolbar::namedMembers(const QList<ToolConfig>& tools,
+                                                                     const QList<DrawingTool>& members) {
     QList<std::pair<T, QString>> rows;
     for (T member : members) {
         const ToolConfig* entry = findToolConfig(tools, member);
         rows.append({member, entry ? entry->name : drawingToolName(member)});
     }
-    button->setSubMenu(true, [this, rows, shoot](std::function<void()> close) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (const auto& [tool, name] : rows) {
-            auto* row = new SubMenuItem(
-                toolbarIconForTool(tool), name, false,
-                [action = shoot(tool), close] {
-                    // The capture is asked for first; the menu goes afterwards.
-                    if (action)
-                        action();
-                    close();
-                },
-                m_look, content);
-            row->setFocusWindow(m_inputs.focusWindow);
-            column->addWidget(row);
-        }
-        return content;
-    });
-    button->setMenuCallbacks(m_inputs.onMenuOpened, m_inputs.onMenuClosed);
-    button->setCoordinator(&m_menus, QStringLiteral("screenshot"));
-    return button;
+    return rows;
+}
+
+// A group's sub-menu: one row per member, the current tool's row highlighted where the group
+// selects tools.
+QWidget* FloatingToolbar::toolRows(const QList<std::pair<DrawingTool, QString>>& rows, bool highlightCurrent,
+                                   std::function<void(DrawingTool)> choose) {
+    QList<QWidget*> items;
+    for (const auto& [tool, name] : rows) {
+        auto* row = new SubMenuItem(
+            toolbarIconForTool(tool), name, highlightCurrent && m_state.currentTool == tool,
+            [choose, tool] { choose(tool); }, m_look);
+        row->setFocusWindow(m_inputs.focusWindow);
+        items.append(row);
+    }
+    return menuColumn(items);
 }
 
 QWidget* FloatingToolbar::makeWhiteboardButton() {

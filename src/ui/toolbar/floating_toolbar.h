@@ -139,6 +139,10 @@ private:
     QWidget* makeToolButton(DrawingTool tool, const QString& label);
     QWidget* makeGroupButton(ToolbarItem kind);
     QWidget* makeScreenshotGroup();
+    static QList<std::pair<DrawingTool, QString>> namedMembers(const QList<ToolConfig>& tools,
+                                                               const QList<DrawingTool>& members);
+    QWidget* toolRows(const QList<std::pair<DrawingTool, QString>>& rows, bool highlightCurrent,
+                      std::function<void(DrawingTool)> choose);
     QWidget* makeWhiteboardButton();
     QWidget* makeQuickColors();
     QWidget* makeSettingsButton();
