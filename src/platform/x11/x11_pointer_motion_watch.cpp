@@ -69,6 +69,7 @@ void X11PointerMotionWatch::setEnabled(bool enabled) {
         return;
     m_enabled = enabled;
     m_moved = true;
+    m_seenMotion = false;
     select(enabled);
 }
 
@@ -98,6 +99,7 @@ bool X11PointerMotionWatch::nativeEventFilter(const QByteArray& eventType, void*
     const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
     if (generic->extension == m_opcode && generic->event_type == XCB_INPUT_RAW_MOTION) {
         m_moved = true;
+        m_seenMotion = m_enabled;
         return true; // ours alone: Qt never asked for raw motion
     }
     return false;

@@ -21,8 +21,12 @@ public:
     // Selects raw motion (enabled) or drops the selection. Motion missed while disabled is
     // unknown, so the first look after enabling counts as moved.
     void setEnabled(bool enabled);
-    // False when the server has no XInput 2 or the watch is disabled: then every look must ask.
-    bool isActive() const { return m_supported && m_enabled; }
+    // False when the server has no XInput 2, the watch is disabled, or no raw motion has
+    // arrived since it was enabled: then every look must ask. Some servers take the selection
+    // and never send raw motion for the master pointer (seen with XTest-driven desktops); until
+    // the first event proves the watch works, a look that trusted it would miss the pointer
+    // reaching the toolbar for seconds, and a click there would go to the desktop instead.
+    bool isActive() const { return m_supported && m_enabled && m_seenMotion; }
     // True when motion arrived since the last call; clears the flag.
     bool takeMoved();
 
@@ -34,6 +38,7 @@ private:
     bool m_supported = false;
     bool m_enabled = false;
     bool m_moved = true;
+    bool m_seenMotion = false;
     quint8 m_opcode = 0;
 };
 
