@@ -147,6 +147,21 @@ class ToolbarTest(DesktopTestCase):
         self.press_on_toolbar(program, handle_center())
         self.wait_for_frame(expanded, "toolbar-not-expanded")
 
+    def test_a_click_soon_after_the_pointer_jumps_onto_the_toolbar_reaches_it(self):
+        # With the cursor tool the overlay lets the pointer through and a poll notices it
+        # reaching the toolbar; after a rest the poll must still notice within a few looks,
+        # or the click lands on the desktop beneath.
+        program = self.new_inkvale().start()
+        expanded = frame_box(wait_for_picture(self.desktop, lambda i: frame_box(i) is not None)[1])
+        program.wait_until_unprimed()
+        for name, frame in (("collapse", (21, 21, 65, 61)), ("expand", expanded), ("collapse-again", (21, 21, 65, 61))):
+            self.desktop.xdotool("mousemove", "900", "500")
+            time.sleep(2.5)
+            self.desktop.xdotool("mousemove", *map(str, handle_center()))
+            time.sleep(0.3)
+            self.desktop.xdotool("click", "1")
+            self.wait_for_frame(frame, f"click-after-rest-missed-{name}")
+
     def test_with_the_cursor_tool_a_click_beside_the_toolbar_reaches_the_window_beneath(self):
         # Close beside the toolbar: only its measured size, not the 500-pixel guess, lets it through.
         beside = self.xmessage("beside the toolbar", at=(110, 100))
