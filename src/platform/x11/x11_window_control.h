@@ -34,7 +34,9 @@ protected:
     void applyIgnoreMouseEvents() override;
 
 private:
-    static constexpr int looksBetweenForcedQueries = 40;
+    // A pointer warped onto the toolbar by a program makes no raw motion; a click there must
+    // not wait long for the poll to notice. Five round trips a second cost next to nothing.
+    static constexpr int looksBetweenForcedQueries = 4;
 
     mutable X11PointerMotionWatch m_motion;
     mutable std::optional<QPoint> m_lastCursor;
