@@ -22,11 +22,16 @@ void StrokeLayer::setFrame(DrawingPainter frame) {
     if (!frame.shouldRepaint(m_frame))
         return;
     const std::optional<QRegion> changed = frame.changedRegion(m_frame, m_cache.liveStroke());
+    // The lists are shared, not copied, while nothing is added or taken away.
+    const bool finishedChanged = frame.strokes().constData() != m_frame.strokes().constData() ||
+                                 frame.strokes().size() != m_frame.strokes().size();
     m_frame = std::move(frame);
-    if (!changed)
-        requestRepaint(rect());
-    else if (const QRegion area = *changed & rect(); !area.isEmpty())
-        requestRepaint(area);
+    const QRegion area = changed ? *changed & rect() : QRegion(rect());
+    if (area.isEmpty())
+        return;
+    if (finishedChanged)
+        emit areaChanged(area);
+    requestRepaint(area);
 }
 
 void StrokeLayer::renderCached(QPainter& painter, const QRect& area) {
@@ -44,7 +49,6 @@ void StrokeLayer::renderCached(QPainter& painter, const QRect& area) {
 }
 
 void StrokeLayer::requestRepaint(const QRegion& area) {
-    emit areaChanged(area);
     if (m_pacer)
         m_pacer->update(this, area);
     else

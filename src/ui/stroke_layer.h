@@ -35,7 +35,9 @@ public:
     void renderCached(QPainter& painter, const QRect& area);
 
 signals:
-    // An area whose pixels are about to change (logical pixels), before the repaint happens.
+    // An area of the finished drawing (logical pixels) whose pixels are about to change, before
+    // the repaint happens. The stroke in progress changes nothing here: what lies beneath a
+    // panel is the finished drawing, and a signal per pointer move would have it redone per move.
     void areaChanged(const QRegion& area);
 
 protected:

@@ -210,6 +210,29 @@ TEST_F(OverlayScreenTest, HoveringAndRebuildingTheToolbarNeverRepaintsTheCanvas)
     EXPECT_EQ(toolbar->backdropRenderCount(), blurs) << "nothing beneath changed: no blur again";
 }
 
+TEST_F(OverlayScreenTest, AStrokeDrawnBesideTheToolbarBlursWhatLiesBeneathOnceWhenItEnds) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    FloatingToolbar* toolbar = screen->toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    QTest::qWait(50);
+    const int blurs = toolbar->backdropRenderCount();
+
+    // Along the toolbar's edge, within the blur's reach, one sample at a time as a hand draws.
+    const int x = toolbar->geometry().right() + 10;
+    workspace->setTool(DrawingTool::freehand);
+    workspace->startStroke(QPointF(x, 40));
+    for (int y = 41; y < 400; y += 3) {
+        workspace->addPointToStroke(QPointF(x, y));
+        QTest::qWait(1);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(toolbar->backdropRenderCount(), blurs) << "the stroke in progress is not beneath the toolbar";
+    workspace->endStroke();
+    QTest::qWait(50);
+    EXPECT_EQ(toolbar->backdropRenderCount(), blurs + 1) << "the finished stroke is, once";
+}
+
 TEST_F(OverlayScreenTest, TheToolbarReportsToTheControllerAndFollowsItsState) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
