@@ -42,16 +42,7 @@ ColorSelectorButton::ColorSelectorButton(QRgb current, const ToolbarLook& look, 
     setFixedSize(sizeHint());
     m_menu.setLook(look);
     m_menu.setCoordinator(coordinator, menuId);
-    // Through this button's fields, so callbacks set later are the ones called.
-    m_menu.setCallbacks(
-        [this] {
-            if (m_callbacks.onMenuOpened)
-                m_callbacks.onMenuOpened();
-        },
-        [this] {
-            if (m_callbacks.onMenuClosed)
-                m_callbacks.onMenuClosed();
-        });
+    m_menu.setCallbacks(m_callbacks.onMenuOpened, m_callbacks.onMenuClosed);
     m_menu.setBuilder([this](std::function<void()> close) { return buildPanel(std::move(close)); });
     // The border widens while the panel is open.
     connect(&m_menu, &PopupMenu::openChanged, this, [this] { update(); });

@@ -49,7 +49,10 @@ public:
     void setLook(const ToolbarLook& look);
     void setOrientation(Qt::Orientation orientation) { m_menu.setOrientation(orientation); }
     void setCoordinator(MenuCoordinator* coordinator) { m_menu.setCoordinator(coordinator, menuId); }
-    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    void setCallbacks(Callbacks callbacks) {
+        m_callbacks = std::move(callbacks);
+        m_menu.setCallbacks(m_callbacks.onMenuOpened, m_callbacks.onMenuClosed);
+    }
     // The real dialog unless a test puts another in.
     void setColorDialog(ColorDialog dialog) { m_dialog = std::move(dialog); }
 

@@ -26,15 +26,7 @@ StrokeWidthButton::StrokeWidthButton(double width, QRgb color, const ToolbarLook
     setFixedSize(sizeHint());
     m_menu.setLook(look);
     m_menu.setCoordinator(coordinator, menuId);
-    m_menu.setCallbacks(
-        [this] {
-            if (m_callbacks.onMenuOpened)
-                m_callbacks.onMenuOpened();
-        },
-        [this] {
-            if (m_callbacks.onMenuClosed)
-                m_callbacks.onMenuClosed();
-        });
+    m_menu.setCallbacks(m_callbacks.onMenuOpened, m_callbacks.onMenuClosed);
     m_menu.setBuilder([this](std::function<void()> close) { return buildPanel(std::move(close)); });
     connect(&m_menu, &PopupMenu::openChanged, this, [this] { lookChanged(); });
     m_from = m_to = targetLook();

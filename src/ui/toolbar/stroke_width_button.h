@@ -41,7 +41,10 @@ public:
     void setLook(const ToolbarLook& look);
     void setOrientation(Qt::Orientation orientation) { m_menu.setOrientation(orientation); }
     void setCoordinator(MenuCoordinator* coordinator) { m_menu.setCoordinator(coordinator, menuId); }
-    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    void setCallbacks(Callbacks callbacks) {
+        m_callbacks = std::move(callbacks);
+        m_menu.setCallbacks(m_callbacks.onMenuOpened, m_callbacks.onMenuClosed);
+    }
     // While a region is being selected hovering and taps do nothing (the wheel still works), and
     // an open panel closes.
     void setSuppressHover(bool suppress);
