@@ -203,8 +203,8 @@ void SettingsColorPickerDialog::fromField(QRgb color) {
 void SettingsColorPickerDialog::rebuildShades() {
     auto* row = m_shades->layout();
     while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
+        // The clicks of the swatches are queued, so none of them is inside its own handler.
+        delete item->widget();
         delete item;
     }
     for (QRgb shade : colorShades(m_working)) {

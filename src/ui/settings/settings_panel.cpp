@@ -176,7 +176,10 @@ void SettingsPanel::rebuild() {
     const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     const bool sameTab = m_content && m_content->property("settingsTab").toInt() == m_selected;
     if (m_content) {
+        // Out of the tree at once, so nothing finds the old controls; deleted once whatever
+        // event is being handled has finished with them.
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     QWidget* content = buildContent(m_selected);

@@ -52,7 +52,7 @@ QWidget* toolRow(SettingsState& settings, int index, const SettingsLook& look) {
     const QList<ToolConfig>& tools = settings.values().tools;
     const ToolConfig& entry = tools[index];
     auto* row = new QWidget;
-    row->setObjectName(entry.name);
+    row->setObjectName(QStringLiteral("tool:") + entry.name);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 6, 10, 6);
     layout->setSpacing(10);

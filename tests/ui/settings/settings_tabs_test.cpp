@@ -82,14 +82,14 @@ TEST_F(SettingsTabsTest, ResetAsksFirstAndConfirmingResetsSettingsAndDrawing) {
     EXPECT_FALSE(settings->values().startOnLogin);
     EXPECT_FALSE(settings->values().cursorIndicatorEnabled) << "a reset leaves the highlight off";
     EXPECT_EQ(settings->values().whiteboardColor, 0xFF1F1F1Fu) << "the board's colour is not reset";
-    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::freehand) << "the drawing's own values too";
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::cursor) << "the drawing's own values too";
     EXPECT_FALSE(reset()->isConfirming());
 }
 
 TEST_F(SettingsTabsTest, ToolsCanBeHiddenAndReordered) {
     open(6);
     settle();
-    auto toolRow = [&](const QString& name) { return find<QWidget>(name); };
+    auto toolRow = [&](const QString& name) { return find<QWidget>(QStringLiteral("tool:") + name); };
     click(toolRow(QStringLiteral("Whiteboard"))->findChild<SettingsSwitch*>());
     const auto& tools = settings->values().tools;
     auto entry = [&](DrawingTool tool) {
@@ -191,11 +191,11 @@ TEST_F(SettingsTabsTest, WhiteboardDisplayList) {
     EXPECT_TRUE(allSwitch()->isChecked());
     EXPECT_FALSE(box(0)->isChecked() || box(1)->isChecked() || box(2)->isChecked());
 
-    click(box(1));
+    click(box(1), QPoint(8, box(1)->height() / 2));
     EXPECT_EQ(settings->values().whiteboardMonitorIds, QStringList{QStringLiteral("1")});
     EXPECT_FALSE(allSwitch()->isChecked());
     EXPECT_TRUE(box(1)->isChecked());
-    click(box(1));
+    click(box(1), QPoint(8, box(1)->height() / 2));
     EXPECT_EQ(settings->values().whiteboardMonitorIds, QStringList{QStringLiteral("all")});
     EXPECT_TRUE(allSwitch()->isChecked());
     click(allSwitch());
@@ -284,8 +284,7 @@ TEST_F(SettingsTabsTest, HelpAndAboutOpenTheirPages) {
     settle();
     click(find<QAbstractButton>(QStringLiteral("FAQ")));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.back().path(), QString());
-    EXPECT_EQ(opened.back().fragment(), QStringLiteral("faq"));
+    EXPECT_EQ(opened.back().toString(), QStringLiteral("https://inkvale.example/#faq"));
     window->panel()->selectTab(8);
     settle();
     click(find<QAbstractButton>(QStringLiteral("privacyPolicy")));

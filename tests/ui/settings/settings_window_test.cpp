@@ -132,11 +132,12 @@ TEST_F(SettingsWindowTest, CloseButtonAndHoverReportToTheOwner) {
 TEST_F(SettingsWindowTest, FollowsTheThemeInItsPixels) {
     open(0, SettingsLook{.dark = true, .accent = 0xFF22D3EE});
     settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->graphicsEffect() == nullptr; }, 1000));
     QImage dark = window->grab().toImage();
-    EXPECT_EQ(dark.pixelColor(400, 560).rgb(), 0xFF1E1E1Eu) << "the dark background";
+    EXPECT_EQ(dark.pixelColor(400, 20).rgb(), 0xFF1E1E1Eu) << "the dark background";
     window->setLook(SettingsLook{.dark = false, .accent = 0xFF22D3EE});
     QImage light = window->grab().toImage();
-    EXPECT_EQ(light.pixelColor(400, 560).rgb(), 0xFFFFFFFFu);
+    EXPECT_EQ(light.pixelColor(400, 20).rgb(), 0xFFFFFFFFu);
 }
 
 } // namespace
