@@ -19,6 +19,7 @@ class FrameScheduler;
 class GlobalHotkeyFacility;
 class MultiMonitorService;
 class OverlayWindow;
+class ScreenshotLayers;
 class WhiteboardBackground;
 
 struct OverlayScreenEnvironment {
@@ -53,6 +54,7 @@ public:
     DrawingCanvas* canvas() const { return m_canvas; }
     WhiteboardBackground* whiteboard() const { return m_whiteboard; }
     FloatingToolbar* toolbar() const { return m_toolbar; }
+    ScreenshotLayers* screenshotLayers() const { return m_screenshotLayers; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +75,7 @@ private:
     QPointer<OverlayWindow> m_window;
     std::unique_ptr<OverlayController> m_controller;
     FloatingToolbar* m_toolbar = nullptr;
+    ScreenshotLayers* m_screenshotLayers = nullptr;
 };
 
 } // namespace inkvale
