@@ -119,13 +119,19 @@ QCoro::Task<ScreenshotFlows::Outcome> ScreenshotFlows::capture(std::optional<Edg
         co_return Outcome{};
     const Settings& s = m_settings.values();
     if (s.screenshotOutputMode == ScreenshotOutputMode::clipboard) {
-        const bool ok = rect ? co_await m_operations->captureRegionToClipboard(*rect)
-                             : co_await m_operations->captureToClipboard();
+        // One co_await per statement: g++ 12 runs both arms of a conditional that awaits in each.
+        bool ok = false;
+        if (rect)
+            ok = co_await m_operations->captureRegionToClipboard(*rect);
+        else
+            ok = co_await m_operations->captureToClipboard();
         co_return Outcome{.ok = ok};
     }
     std::optional<QString> path;
-    if (!s.screenshotPath)
-        path = rect ? co_await m_operations->captureRegion(*rect) : co_await m_operations->captureScreen();
+    if (!s.screenshotPath && rect)
+        path = co_await m_operations->captureRegion(*rect);
+    else if (!s.screenshotPath)
+        path = co_await m_operations->captureScreen();
     else if (rect)
         path = co_await m_operations->captureRegionToDirectory(*s.screenshotPath, *rect);
     else
