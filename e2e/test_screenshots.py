@@ -12,7 +12,8 @@ from pathlib import Path
 
 from PIL import Image, ImageChops
 
-from inkvale_e2e import SCREEN, STROKE_BOXES, DesktopTestCase, keep_picture, stroke_shows, wait_until
+from inkvale_e2e import (BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, choose_tool, keep_picture, stroke_shows,
+                         wait_until)
 
 FULL_KEY = "F8"
 REGION_KEY = "F7"
@@ -95,6 +96,25 @@ class ScreenshotTest(DesktopTestCase):
         image = Image.open(io.BytesIO(data))
         self.assertEqual(image.size, SCREEN)
         self.assertTrue(stroke_shows(image.convert("RGB")))
+
+    def test_desktop_still_leaves_the_overlay_out(self):
+        tmp = self.new_folder()
+        inkvale = self.new_inkvale()
+        inkvale.env_changes = {"TMPDIR": str(tmp)}
+        inkvale.start()
+        self.draw_stroke("screenshots-still-no-stroke")
+        self.desktop.xdotool("mousemove", 900, 700)
+        self.assertEqual(choose_tool("magnifier"), {"type": "pong"})
+        found = wait_until(lambda: sorted(tmp.glob("inkvale_overlay_*.png")), 10)
+        self.assertTrue(found, f"the magnifier took no still\n{inkvale.log()}")
+        time.sleep(0.3)
+        still = Image.open(found[0]).convert("RGB")
+        self.assertEqual(still.size, SCREEN)
+        # The magnifier draws the annotations in itself; the toolbar must not be there.
+        toolbar = still.crop((20, 20, 60, 400))
+        self.assertEqual(toolbar.getcolors(), [(toolbar.width * toolbar.height, BACKGROUND)],
+                         f"the toolbar is in the still; see {keep_picture(still, 'screenshots-still')}")
+        self.assertNotIn("The overlay still showed on screen", inkvale.log())
 
 
 if __name__ == "__main__":
