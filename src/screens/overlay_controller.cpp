@@ -14,6 +14,11 @@
 
 #include <QGuiApplication>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <memory>
+
 namespace inkvale {
 
 namespace {
@@ -45,7 +50,14 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
                      .updateClickThrough = [this] { m_clickThrough.updateClickThrough(); },
                      .queryModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); },
                  }),
-      m_settingsBinding(m_env.workspace, m_env.settings) {
+      m_settingsBinding(m_env.workspace, m_env.settings),
+      m_screenshots(m_ui, m_env.settings, m_env.screenshots, m_env.files, m_env.bars,
+                    ScreenshotFlows::Hooks{
+                        .isMounted = [this] { return m_mounted; },
+                        .rebuild = [this] { rebuild(); },
+                        .updateClickThrough = [this] { return updateClickThroughOnServer(); },
+                        .settleScreen = [this] { return settleScreen(); },
+                    }) {
     QPointer<OverlayController> self(this);
     m_hotkeyActions = buildHotkeyActions({
         .workspace = m_env.workspace,
@@ -283,14 +295,33 @@ void OverlayController::toggleWhiteboard() {
 
 void OverlayController::takeScreenshot() {
     if (m_mounted)
-        logLine(QStringLiteral(
-            "[OverlayScreen] Screenshot requested, but this build cannot take screenshots yet"));
+        m_screenshots.takeScreenshot();
 }
 
 void OverlayController::takeRegionScreenshot() {
     if (m_mounted)
-        logLine(QStringLiteral(
-            "[OverlayScreen] Region screenshot requested, but this build cannot take screenshots yet"));
+        m_screenshots.takeRegionScreenshot();
+}
+
+QCoro::Task<> OverlayController::updateClickThroughOnServer() {
+    m_clickThrough.updateClickThrough();
+    // The input shape must be in force on the server before a capture or a drag relies on it.
+    co_await m_env.window.flushRequests();
+}
+
+QCoro::Task<> OverlayController::settleScreen() {
+    QPointer<OverlayController> self(this);
+    if (m_env.frames) {
+        auto painted = std::make_shared<bool>(false);
+        m_env.frames->afterNextFrame([painted] { *painted = true; });
+        for (int i = 0; i < 20 && !*painted; ++i)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
+    if (!self)
+        co_return;
+    co_await m_env.window.flushRequests();
+    // A compositor shows the new frame on its next one of its own.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(40));
 }
 
 void OverlayController::onToolbarMenuOpened() {

@@ -8,6 +8,7 @@
 #include "screens/hotkey_scope.h"
 #include "screens/keyboard_controller.h"
 #include "screens/overlay_ui_state.h"
+#include "screens/screenshot_flows.h"
 #include "screens/shutdown_flow.h"
 #include "services/tray_action.h"
 
@@ -21,7 +22,10 @@
 
 namespace inkvale {
 
+class FileLauncher;
 class FrameCallbacks;
+class NotificationBarHost;
+class ScreenshotOperations;
 class GlobalHotkeyFacility;
 class MultiMonitorService;
 class MultiWorkspaceState;
@@ -46,6 +50,10 @@ struct OverlayEnvironment {
     ShutdownSteps shutdown;
     Clock clock = systemClock();
     ClickThroughTiming timing;
+    // Screenshots, the programs that show their files, and the notification bars; may be null.
+    ScreenshotOperations* screenshots = nullptr;
+    FileLauncher* files = nullptr;
+    NotificationBarHost* bars = nullptr;
 };
 
 // The overlay's central driver: it listens to the drawing, the settings, the browser bridge,
@@ -98,6 +106,7 @@ public:
     const OverlayUiState& ui() const { return m_ui; }
     ClickThroughController& clickThrough() { return m_clickThrough; }
     KeyboardController& keyboard() { return m_keyboard; }
+    ScreenshotFlows& screenshots() { return m_screenshots; }
     HotkeyService& hotkeyService() { return m_hotkeyScope->service(); }
     const HotkeyActions& hotkeyActions() const { return m_hotkeyActions; }
     // Resolves when the first-frame set-up (including loading a kept drawing) is done.
@@ -112,6 +121,8 @@ private:
     void rebuild();
     void keepToolbarOnDisplays();
     void onPopupCountChanged();
+    QCoro::Task<> updateClickThroughOnServer();
+    QCoro::Task<> settleScreen();
 
     OverlayEnvironment m_env;
     OverlayUiState m_ui;
@@ -122,6 +133,7 @@ private:
     std::unique_ptr<HotkeyScope> m_hotkeyScope;
     QList<QMetaObject::Connection> m_connections;
     SettingsDrawingBinding m_settingsBinding;
+    ScreenshotFlows m_screenshots;
     bool m_mounted = false;
     bool m_initialized = false;
 };

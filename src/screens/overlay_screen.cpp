@@ -5,6 +5,7 @@
 #include "platform/color_scheme_source.h"
 #include "platform/window_control.h"
 #include "screens/overlay_window.h"
+#include "screens/screenshot_layers.h"
 #include "screens/tray_menu_updater.h"
 #include "services/multi_monitor_service.h"
 #include "services/tray_service.h"
@@ -32,6 +33,7 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
     setAttribute(Qt::WA_TranslucentBackground);
     // The focus holder: keys reach the overlay even when no child wants them.
     setFocusPolicy(Qt::StrongFocus);
+    m_screenshotLayers = new ScreenshotLayers(this);
 
     m_controller = std::make_unique<OverlayController>(OverlayEnvironment{
         .workspace = m_env.workspace,
@@ -46,7 +48,11 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
         .shutdown = m_env.shutdown,
         .clock = m_env.clock,
         .timing = m_env.timing,
+        .screenshots = m_env.screenshots,
+        .files = m_env.files,
+        .bars = &m_screenshotLayers->bars(),
     });
+    m_screenshotLayers->setController(m_controller.get());
 
     if (window) {
         // The controller is the context, so nothing reaches it once it is gone.
@@ -85,6 +91,7 @@ void OverlayScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_whiteboard->setGeometry(rect());
     m_canvas->setGeometry(rect());
+    m_screenshotLayers->place();
 }
 
 void OverlayScreen::keyPressEvent(QKeyEvent* event) {
@@ -114,6 +121,7 @@ void OverlayScreen::rebuild() {
         m_toolbar->setWindowFocused(m_controller->ui().isWindowFocused);
         m_toolbar->setDarkMode(isDarkModeActive());
     }
+    m_screenshotLayers->sync(m_controller->ui());
     showSettingsWindow();
 }
 
@@ -132,6 +140,9 @@ void OverlayScreen::showSettingsWindow() {
     if (m_settingsWindow) {
         m_settingsWindow->setInitialTab(ui.settingsInitialTab);
         m_settingsWindow->setLook(look);
+        // Above the screenshot layers, which raise themselves as they appear.
+        if (children().constLast() != m_settingsWindow)
+            m_settingsWindow->raise();
         return;
     }
     QPointer<OverlayController> c(m_controller.get());

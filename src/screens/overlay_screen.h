@@ -20,6 +20,7 @@ class FrameScheduler;
 class GlobalHotkeyFacility;
 class MultiMonitorService;
 class OverlayWindow;
+class ScreenshotLayers;
 class WhiteboardBackground;
 
 struct OverlayScreenEnvironment {
@@ -56,6 +57,7 @@ public:
     FloatingToolbar* toolbar() const { return m_toolbar; }
     // The settings window while it is open, otherwise null.
     SettingsWindow* settingsWindow() const { return m_settingsWindow; }
+    ScreenshotLayers* screenshotLayers() const { return m_screenshotLayers; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<OverlayController> m_controller;
     FloatingToolbar* m_toolbar = nullptr;
     QPointer<SettingsWindow> m_settingsWindow;
+    ScreenshotLayers* m_screenshotLayers = nullptr;
 };
 
 } // namespace inkvale

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "screens/overlay_ui_state.h"
+#include "ui/notification_bar.h"
+#include "ui/region_selection_overlay.h"
+#include "ui/screenshot_preview_popup.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace inkvale {
+
+class OverlayController;
+
+// The screenshot flows' layers on the overlay screen: the region selection while a region is
+// chosen, the preview card while a picture is shown, and the notification bars. They follow
+// the controller's state on every rebuild and report back to the controller's flows.
+class ScreenshotLayers : public QObject {
+    Q_OBJECT
+public:
+    ScreenshotLayers(QWidget* screen, PreviewTiming previewTiming = {});
+    ~ScreenshotLayers() override;
+
+    NotificationBars& bars() { return *m_bars; }
+    // controller may be null until the screen has one.
+    void setController(OverlayController* controller) { m_controller = controller; }
+    void sync(const OverlayUiState& ui);
+    void place();
+
+    RegionSelectionOverlay* selection() const { return m_selection; }
+    ScreenshotPreviewPopup* preview() const { return m_preview; }
+
+private:
+    QWidget* m_screen;
+    PreviewTiming m_previewTiming;
+    NotificationBars* m_bars;
+    QPointer<OverlayController> m_controller;
+    QPointer<RegionSelectionOverlay> m_selection;
+    QPointer<ScreenshotPreviewPopup> m_preview;
+};
+
+} // namespace inkvale
