@@ -101,6 +101,7 @@ QWidget* makeToolsTab(SettingsPageContext& context) {
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(card);
+    card->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
     return page;
 }

@@ -135,6 +135,7 @@ TEST_F(SettingsWindowTest, FollowsTheThemeInItsPixels) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->graphicsEffect() == nullptr; }, 1000));
     QImage dark = window->grab().toImage();
     EXPECT_EQ(dark.pixelColor(400, 20).rgb(), 0xFF1E1E1Eu) << "the dark background";
+    EXPECT_EQ(dark.pixelColor(90, 540).rgb(), 0xFF181818u) << "the tab list's own shade, not the palette's";
     window->setLook(SettingsLook{.dark = false, .accent = 0xFF22D3EE});
     QImage light = window->grab().toImage();
     EXPECT_EQ(light.pixelColor(400, 20).rgb(), 0xFFFFFFFFu);
