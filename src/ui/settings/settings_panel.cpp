@@ -69,7 +69,8 @@ SettingsPanel::SettingsPanel(MultiWorkspaceState& workspace, SettingsState& sett
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_tabList = new SettingsTabList(settingsTabLabels(), m_selected, [this](int i) { selectTab(i); }, look, this);
+    m_tabList = new SettingsTabList(
+        settingsTabLabels(), m_selected, [this](int i) { selectTab(i); }, look, this);
     m_tabList->setFixedWidth(tabListWidth - 1);
     row->addWidget(m_tabList);
     row->addSpacing(1);
