@@ -10,11 +10,13 @@
 #include "services/websocket_bridge_service.h"
 #include "support/state_fixture.h"
 #include "ui/drawing_canvas.h"
+#include "ui/settings/settings_window.h"
 #include "ui/toolbar/floating_toolbar.h"
 #include "ui/toolbar/toolbar_handle.h"
 #include "ui/toolbar/toolbar_items.h"
 #include "ui/whiteboard_background.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QTest>
@@ -231,6 +233,30 @@ TEST_F(OverlayScreenTest, AStrokeDrawnBesideTheToolbarBlursWhatLiesBeneathOnceWh
     workspace->endStroke();
     QTest::qWait(50);
     EXPECT_EQ(toolbar->backdropRenderCount(), blurs + 1) << "the finished stroke is, once";
+}
+
+TEST_F(OverlayScreenTest, TheTraysSettingsShowsTheWindowAndItsCloseButtonRemovesIt) {
+    displayFacility.primary = displayFacility.displays.front();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    OverlayController& c = screen->controller();
+    c.handleTrayAction(TrayAction::openSettings);
+    ASSERT_NE(screen->settingsWindow(), nullptr);
+    QPointer<SettingsWindow> settingsWindow = screen->settingsWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow->isVisible(); }, 1000));
+    EXPECT_EQ(settingsWindow->pos(), QPoint(40, 10)) << "centred on the 800 x 600 display";
+    EXPECT_EQ(c.ui().settingsWindowPosition, std::optional<QPointF>(QPointF(40, 10)));
+    EXPECT_GT(screen->children().indexOf(settingsWindow), screen->children().indexOf(screen->toolbar()))
+        << "above the toolbar";
+
+    // The toolbar's About opens the same window on another tab.
+    c.openSettingsTab(8);
+    EXPECT_EQ(screen->settingsWindow(), settingsWindow.data());
+
+    QTest::mouseClick(settingsWindow->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(c.ui().isSettingsOpen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settingsWindow.isNull(); }, 1000));
+    EXPECT_EQ(screen->settingsWindow(), nullptr);
 }
 
 TEST_F(OverlayScreenTest, TheToolbarReportsToTheControllerAndFollowsItsState) {

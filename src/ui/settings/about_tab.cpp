@@ -18,11 +18,12 @@ namespace {
 // The maker's mark: its name set in a rounded box, white in the dark theme and black in the light.
 QByteArray makerLogoSvg(bool dark) {
     const QString ink = dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
-    return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 28" width="120" height="28">)"
-                          R"(<rect x="1" y="1" width="26" height="26" rx="7" fill="none" stroke="%1" stroke-width="2"/>)"
-                          R"(<path d="M8 9h12M14 9v12" stroke="%1" stroke-width="2.4" stroke-linecap="round"/>)"
-                          R"(<text x="34" y="20" font-family="sans-serif" font-size="16" font-weight="700")"
-                          R"( fill="%1">tallwick</text></svg>)")
+    return QStringLiteral(
+               R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 28" width="120" height="28">)"
+               R"(<rect x="1" y="1" width="26" height="26" rx="7" fill="none" stroke="%1" stroke-width="2"/>)"
+               R"(<path d="M8 9h12M14 9v12" stroke="%1" stroke-width="2.4" stroke-linecap="round"/>)"
+               R"(<text x="34" y="20" font-family="sans-serif" font-size="16" font-weight="700")"
+               R"( fill="%1">tallwick</text></svg>)")
         .arg(ink)
         .toUtf8();
 }
@@ -41,7 +42,8 @@ public:
         if (shape == Shape::circle)
             setFixedSize(36, 36);
         else if (shape == Shape::pill)
-            setFixedSize(pictureSize.width() + 24 + QFontMetrics(settingsFont(12, 500)).horizontalAdvance(text) + 10,
+            setFixedSize(pictureSize.width() + 24 +
+                             QFontMetrics(settingsFont(12, 500)).horizontalAdvance(text) + 10,
                          32);
         else if (shape == Shape::text)
             setFixedSize(QFontMetrics(textFont()).horizontalAdvance(text) + 4, 20);
@@ -82,8 +84,8 @@ protected:
         p.drawPixmap(QPointF(12, (height() - pictureSize.height()) / 2), m_picture);
         p.setFont(settingsFont(12, 500));
         p.setPen(m_look.text());
-        p.drawText(QRectF(12 + pictureSize.width() + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   text());
+        p.drawText(QRectF(12 + pictureSize.width() + 6, 0, width(), height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
 private:
@@ -96,7 +98,8 @@ private:
 
 // The product's mark turned half a turn, as the toolbar's handle shows it while open.
 QPixmap aboutLogoPixmap(const SettingsLook& look, qreal devicePixelRatio) {
-    const QPixmap upright = svgPixmap(getToolbarIconSvg(look.dark, look.accent).toUtf8(), QSize(48, 48), devicePixelRatio);
+    const QPixmap upright =
+        svgPixmap(getToolbarIconSvg(look.dark, look.accent).toUtf8(), QSize(48, 48), devicePixelRatio);
     QPixmap turned = upright.transformed(QTransform().rotate(180), Qt::SmoothTransformation);
     turned.setDevicePixelRatio(upright.devicePixelRatio());
     return turned;
@@ -118,7 +121,8 @@ QWidget* makeAboutTab(SettingsPageContext& context) {
     logo->setPixmap(aboutLogoPixmap(look, dpr));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(settingsLabel(QStringLiteral("Inkvale"), 18, 700, look.text()), 0, Qt::AlignHCenter);
-    layout->addWidget(settingsLabel(QStringLiteral("Version 2.0.1"), 12, 400, look.grey()), 0, Qt::AlignHCenter);
+    layout->addWidget(settingsLabel(QStringLiteral("Version 2.0.1"), 12, 400, look.grey()), 0,
+                      Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(settingsLabel(QStringLiteral("Made with \u2764\uFE0F by"), 10, 400, look.text()), 0,
                       Qt::AlignHCenter);
@@ -130,13 +134,15 @@ QWidget* makeAboutTab(SettingsPageContext& context) {
         });
         return button;
     };
-    auto* maker = new LinkButton(LinkButton::Shape::plain, svgPixmap(makerLogoSvg(look.dark), QSize(120, 28), dpr),
-                                 QStringLiteral("Tallwick"), look);
+    auto* maker =
+        new LinkButton(LinkButton::Shape::plain, svgPixmap(makerLogoSvg(look.dark), QSize(120, 28), dpr),
+                       QStringLiteral("Tallwick"), look);
     maker->setObjectName(QStringLiteral("makerLogo"));
     layout->addWidget(link(maker, QUrl(web::makerSite)), 0, Qt::AlignHCenter);
     layout->addSpacing(8);
 
-    auto* site = new LinkButton(LinkButton::Shape::pill, settingsIconPixmap(SettingsIcon::globe, look.accentColor(), 16, dpr),
+    auto* site = new LinkButton(LinkButton::Shape::pill,
+                                settingsIconPixmap(SettingsIcon::globe, look.accentColor(), 16, dpr),
                                 QUrl(web::productSite).host(), look);
     site->setObjectName(QStringLiteral("productSite"));
     layout->addWidget(link(site, QUrl(web::productSite)), 0, Qt::AlignHCenter);
@@ -145,11 +151,13 @@ QWidget* makeAboutTab(SettingsPageContext& context) {
     auto* socialRow = new QHBoxLayout(socials);
     socialRow->setContentsMargins(0, 4, 0, 4);
     socialRow->setSpacing(12);
-    auto* video = new LinkButton(LinkButton::Shape::circle, settingsIconPixmap(SettingsIcon::video, look.text(), 18, dpr),
+    auto* video = new LinkButton(LinkButton::Shape::circle,
+                                 settingsIconPixmap(SettingsIcon::video, look.text(), 18, dpr),
                                  QStringLiteral("Video channel"), look);
     video->setObjectName(QStringLiteral("videoChannel"));
     video->setToolTip(QStringLiteral("Video channel"));
-    auto* social = new LinkButton(LinkButton::Shape::circle, settingsIconPixmap(SettingsIcon::people, look.text(), 18, dpr),
+    auto* social = new LinkButton(LinkButton::Shape::circle,
+                                  settingsIconPixmap(SettingsIcon::people, look.text(), 18, dpr),
                                   QStringLiteral("Community"), look);
     social->setObjectName(QStringLiteral("socialPage"));
     social->setToolTip(QStringLiteral("Community"));
@@ -157,9 +165,11 @@ QWidget* makeAboutTab(SettingsPageContext& context) {
     socialRow->addWidget(link(social, QUrl(web::socialPage)));
     layout->addWidget(socials, 0, Qt::AlignHCenter);
 
-    auto* privacyButton = new LinkButton(LinkButton::Shape::text, QPixmap(), QStringLiteral("Privacy Policy"), look);
+    auto* privacyButton =
+        new LinkButton(LinkButton::Shape::text, QPixmap(), QStringLiteral("Privacy Policy"), look);
     privacyButton->setObjectName(QStringLiteral("privacyPolicy"));
-    layout->addWidget(link(privacyButton, web::productPage(QStringLiteral("/privacy-policy"))), 0, Qt::AlignHCenter);
+    layout->addWidget(link(privacyButton, web::productPage(QStringLiteral("/privacy-policy"))), 0,
+                      Qt::AlignHCenter);
     layout->addStretch(1);
     return page;
 }

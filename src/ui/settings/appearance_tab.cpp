@@ -25,7 +25,8 @@ QWidget* makeAppearanceTab(SettingsPageContext& context) {
         static_cast<int>(values.themeMode), SegmentedControl::Style::raised,
         [&settings](int i) { settings.setThemeMode(static_cast<AppThemeMode>(i)); }, look);
     theme->setObjectName(QStringLiteral("themeControl"));
-    card->addRow(titledPart(QStringLiteral("Theme"), QStringLiteral("Select your preferred theme"), theme, look));
+    card->addRow(
+        titledPart(QStringLiteral("Theme"), QStringLiteral("Select your preferred theme"), theme, look));
 
     auto* swatches = new QWidget;
     swatches->setObjectName(QStringLiteral("accentSwatches"));
@@ -41,7 +42,8 @@ QWidget* makeAppearanceTab(SettingsPageContext& context) {
         swatchRow->addWidget(swatch);
     }
     swatchRow->addStretch(1);
-    card->addRow(titledPart(QStringLiteral("Theme Color"), QStringLiteral("Choose your accent color"), swatches, look));
+    card->addRow(titledPart(QStringLiteral("Theme Color"), QStringLiteral("Choose your accent color"),
+                            swatches, look));
 
     auto* orientation = new SegmentedControl(
         {{SettingsIcon::dotsVertical, QStringLiteral("Vertical")},

@@ -21,14 +21,14 @@ struct ToggleSpec {
 };
 
 const ToggleSpec blurToggles[] = {
-    {"Clear blur on minimize", "Clear all blur regions when collapsing the toolbar", &Settings::blurClearOnMinimize,
-     &SettingsState::setBlurClearOnMinimize},
-    {"Allow Undo/Redo tool", "Include blur regions in the undo/redo history stack", &Settings::blurAllowUndoRedo,
-     &SettingsState::setBlurAllowUndoRedo},
+    {"Clear blur on minimize", "Clear all blur regions when collapsing the toolbar",
+     &Settings::blurClearOnMinimize, &SettingsState::setBlurClearOnMinimize},
+    {"Allow Undo/Redo tool", "Include blur regions in the undo/redo history stack",
+     &Settings::blurAllowUndoRedo, &SettingsState::setBlurAllowUndoRedo},
     {"Allow Eraser tool", "Allow the eraser tool to delete blur regions", &Settings::blurAllowEraser,
      &SettingsState::setBlurAllowEraser},
-    {"Allow Clear All tool", "Delete blur regions when using the trash can tool", &Settings::blurAllowClearAll,
-     &SettingsState::setBlurAllowClearAll},
+    {"Allow Clear All tool", "Delete blur regions when using the trash can tool",
+     &Settings::blurAllowClearAll, &SettingsState::setBlurAllowClearAll},
 };
 
 } // namespace
@@ -48,7 +48,8 @@ QWidget* makeBlurTab(SettingsPageContext& context) {
     auto* head = new QHBoxLayout;
     head->addWidget(settingsLabel(QStringLiteral("Intensity"), 12, 500, look.text()), 1);
     const int level = blurLevelForSigma(settings.values().privacyEffect.sigma);
-    auto* percent = settingsLabel(QStringLiteral("%1%").arg(blurLevelPercent(level)), 12, 600, look.accentColor());
+    auto* percent =
+        settingsLabel(QStringLiteral("%1%").arg(blurLevelPercent(level)), 12, 600, look.accentColor());
     percent->setObjectName(QStringLiteral("blurPercent"));
     head->addWidget(percent);
     column->addLayout(head);

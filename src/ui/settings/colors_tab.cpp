@@ -55,8 +55,9 @@ QWidget* makeColorsTab(SettingsPageContext& context) {
     defaultRow->setContentsMargins(0, 0, 0, 0);
     defaultRow->addWidget(defaultSwatch);
     defaultRow->addStretch(1);
-    card->addRow(titledPart(QStringLiteral("Default Color"), QStringLiteral("Click to change the default color on launch"),
-                            defaultHolder, look));
+    card->addRow(titledPart(QStringLiteral("Default Color"),
+                            QStringLiteral("Click to change the default color on launch"), defaultHolder,
+                            look));
 
     auto* palette = new QWidget;
     palette->setObjectName(QStringLiteral("quickPalette"));

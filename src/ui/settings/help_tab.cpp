@@ -67,7 +67,8 @@ QWidget* makeHelpTab(SettingsPageContext& context) {
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     const auto open = context.desktop.openUrl;
     for (const Row& row : rows) {
-        auto* button = new HelpRow(row.icon, QString::fromUtf8(row.title), QString::fromUtf8(row.subtitle), context.look);
+        auto* button = new HelpRow(row.icon, QString::fromUtf8(row.title), QString::fromUtf8(row.subtitle),
+                                   context.look);
         const QUrl url = web::productPage(QString::fromUtf8(row.path));
         QObject::connect(button, &QAbstractButton::clicked, button, [open, url] {
             if (open)

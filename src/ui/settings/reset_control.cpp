@@ -27,9 +27,9 @@ ResetControl::ResetControl(bool confirming, std::function<void(bool)> onConfirmi
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(10);
     if (!confirming) {
-        column->addWidget(settingsLabel(QStringLiteral("Reset to Default Settings"), 12, 500,
-                                        SettingsLook::danger(), this),
-                          0, Qt::AlignHCenter);
+        column->addWidget(
+            settingsLabel(QStringLiteral("Reset to Default Settings"), 12, 500, SettingsLook::danger(), this),
+            0, Qt::AlignHCenter);
         return;
     }
     auto* question = settingsLabel(QStringLiteral("Are you sure? This cannot be undone."), 12, 500,

@@ -37,7 +37,9 @@ protected:
     QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
 
 private:
-    void updateElision() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(width(), 40))); }
+    void updateElision() {
+        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(width(), 40)));
+    }
     QString m_full;
 };
 
@@ -81,12 +83,13 @@ QWidget* makeScreenshotTab(SettingsPageContext& context) {
     auto* card = new SectionCard(look);
 
     auto* mode = new SegmentedControl(
-        {{SettingsIcon::clipboard, QStringLiteral("Clipboard")}, {SettingsIcon::folder, QStringLiteral("Folder")}},
+        {{SettingsIcon::clipboard, QStringLiteral("Clipboard")},
+         {SettingsIcon::folder, QStringLiteral("Folder")}},
         static_cast<int>(values.screenshotOutputMode), SegmentedControl::Style::tinted,
         [&settings](int i) { settings.setScreenshotOutputMode(static_cast<ScreenshotOutputMode>(i)); }, look);
     mode->setObjectName(QStringLiteral("storageMode"));
-    card->addRow(titledPart(QStringLiteral("Storage Mode"), QStringLiteral("Choose where screenshots are saved"), mode,
-                            look));
+    card->addRow(titledPart(QStringLiteral("Storage Mode"),
+                            QStringLiteral("Choose where screenshots are saved"), mode, look));
 
     if (values.screenshotOutputMode == ScreenshotOutputMode::folder) {
         auto* box = new QWidget;
@@ -117,16 +120,19 @@ QWidget* makeScreenshotTab(SettingsPageContext& context) {
         QObject::connect(browse, &QPushButton::clicked, browse,
                          [panel, &settings, &desktop] { browseForFolder(panel, settings, desktop); });
         row->addWidget(browse);
-        card->addRow(titledPart(QStringLiteral("Save Location"), QStringLiteral("Directory where screenshots are saved"),
-                                box, look));
+        card->addRow(titledPart(QStringLiteral("Save Location"),
+                                QStringLiteral("Directory where screenshots are saved"), box, look));
     }
 
     card->addRow(new SettingToggleRow(
-        QStringLiteral("Show screenshot preview"), QStringLiteral("Display a thumbnail popup after saving a screenshot"),
-        values.autoOpenScreenshotPreview, [&settings](bool on) { settings.setAutoOpenScreenshotPreview(on); }, look));
+        QStringLiteral("Show screenshot preview"),
+        QStringLiteral("Display a thumbnail popup after saving a screenshot"),
+        values.autoOpenScreenshotPreview, [&settings](bool on) { settings.setAutoOpenScreenshotPreview(on); },
+        look));
     card->addRow(new SettingToggleRow(
-        QStringLiteral("Show screenshot snackbar"), QStringLiteral("Show a notification bar after taking a screenshot"),
-        values.showScreenshotSnackbar, [&settings](bool on) { settings.setShowScreenshotSnackbar(on); }, look));
+        QStringLiteral("Show screenshot snackbar"),
+        QStringLiteral("Show a notification bar after taking a screenshot"), values.showScreenshotSnackbar,
+        [&settings](bool on) { settings.setShowScreenshotSnackbar(on); }, look));
     layout->addWidget(card);
     layout->addStretch(1);
     return page;

@@ -63,7 +63,8 @@ private:
 } // namespace
 
 SegmentedControl::SegmentedControl(QList<Option> options, int selected, Style style,
-                                   std::function<void(int)> onPicked, const SettingsLook& look, QWidget* parent)
+                                   std::function<void(int)> onPicked, const SettingsLook& look,
+                                   QWidget* parent)
     : QWidget(parent), m_selected(selected), m_style(style), m_look(look) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);

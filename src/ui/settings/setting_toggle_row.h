@@ -16,7 +16,8 @@ class SettingToggleRow : public QWidget {
     Q_OBJECT
 public:
     SettingToggleRow(const QString& title, const QString& description, bool on,
-                     std::function<void(bool)> onChanged, const SettingsLook& look, QWidget* parent = nullptr);
+                     std::function<void(bool)> onChanged, const SettingsLook& look,
+                     QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
     SettingsSwitch* toggle() const { return m_switch; }

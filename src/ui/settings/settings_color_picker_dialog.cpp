@@ -68,8 +68,8 @@ QList<QRgb> colorShades(QRgb color) {
     return shades;
 }
 
-SettingsColorPickerDialog::SettingsColorPickerDialog(const QString& title, QRgb current, const SettingsLook& look,
-                                                     QWidget* parent)
+SettingsColorPickerDialog::SettingsColorPickerDialog(const QString& title, QRgb current,
+                                                     const SettingsLook& look, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_look(look),
       m_working(current) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -84,8 +84,9 @@ SettingsColorPickerDialog::SettingsColorPickerDialog(const QString& title, QRgb 
     m_paletteMode = modeButton(QStringLiteral("Palette"), this);
     m_wheelMode = modeButton(QStringLiteral("Wheel"), this);
     const QString modeStyle =
-        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; padding: 5px 0; }"
-                       "QPushButton:checked { color: %3; background: %4; }")
+        QStringLiteral(
+            "QPushButton { color: %1; background: transparent; border: 1px solid %2; padding: 5px 0; }"
+            "QPushButton:checked { color: %3; background: %4; }")
             .arg(rgba(look.grey()), rgba(look.line()), rgba(look.accentColor()), rgba(look.accentAt(0.15)));
     m_paletteMode->setStyleSheet(modeStyle + QStringLiteral("QPushButton { border-top-left-radius: 8px;"
                                                             " border-bottom-left-radius: 8px; }"));
@@ -97,7 +98,8 @@ SettingsColorPickerDialog::SettingsColorPickerDialog(const QString& title, QRgb 
     modes->addWidget(m_wheelMode, 1);
 
     m_pickers = new QStackedWidget(this);
-    m_palette = new ColorPresetGrid(current, gridLook, [this](QRgb color) { choose(color); }, m_pickers);
+    m_palette = new ColorPresetGrid(
+        current, gridLook, [this](QRgb color) { choose(color); }, m_pickers);
     m_palette->setFixedWidth(200);
     auto* paletteHolder = new QWidget(m_pickers);
     auto* paletteLayout = new QHBoxLayout(paletteHolder);
@@ -122,8 +124,9 @@ SettingsColorPickerDialog::SettingsColorPickerDialog(const QString& title, QRgb 
     auto* field = new QWidget(this);
     field->setObjectName(QStringLiteral("hexField"));
     field->setFixedSize(110, 34);
-    field->setStyleSheet(QStringLiteral("#hexField { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                             .arg(rgba(look.dark ? QColor(0xFF424242) : QColor(0xFFF5F5F5)), rgba(look.line())));
+    field->setStyleSheet(
+        QStringLiteral("#hexField { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(rgba(look.dark ? QColor(0xFF424242) : QColor(0xFFF5F5F5)), rgba(look.line())));
     auto* prefix = settingsLabel(QStringLiteral("#"), 13, 600, look.grey(), field);
     m_hexEdit = new QLineEdit(hexFieldText(current), field);
     m_hexEdit->setMaxLength(6);
@@ -212,7 +215,8 @@ void SettingsColorPickerDialog::rebuildShades() {
         swatch->setOutline(m_look.line());
         swatch->setChosen(shade == (m_working | 0xFF000000u), m_look.accentColor());
         // Queued: choosing rebuilds this row, which would delete the swatch inside its own click.
-        connect(swatch, &QAbstractButton::clicked, this, [this, shade] { choose(shade); }, Qt::QueuedConnection);
+        connect(
+            swatch, &QAbstractButton::clicked, this, [this, shade] { choose(shade); }, Qt::QueuedConnection);
         row->addWidget(swatch);
     }
 }

@@ -22,7 +22,7 @@ enum class SettingsIcon {
     headset,  // support
     document, // the licence agreement
     chevronRight,
-    video, // the product's video channel
+    video,  // the product's video channel
     people, // the product's social page
 };
 

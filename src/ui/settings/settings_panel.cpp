@@ -69,7 +69,8 @@ SettingsPanel::SettingsPanel(MultiWorkspaceState& workspace, SettingsState& sett
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_tabList = new SettingsTabList(settingsTabLabels(), m_selected, [this](int i) { selectTab(i); }, look, this);
+    m_tabList = new SettingsTabList(
+        settingsTabLabels(), m_selected, [this](int i) { selectTab(i); }, look, this);
     m_tabList->setFixedWidth(tabListWidth - 1);
     row->addWidget(m_tabList);
     row->addSpacing(1);
@@ -92,6 +93,12 @@ SettingsPanel::SettingsPanel(MultiWorkspaceState& workspace, SettingsState& sett
 }
 
 SettingsPanel::~SettingsPanel() = default;
+
+void SettingsPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (auto* backdrop = findChild<QWidget*>(QStringLiteral("panelBackdrop"), Qt::FindDirectChildrenOnly))
+        backdrop->setGeometry(rect());
+}
 
 void SettingsPanel::setInitialTab(int tab) {
     const int previous = m_lastInitialTab;
@@ -190,8 +197,9 @@ void SettingsPanel::rebuild() {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         scroll->viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
         scroll->setWidget(content);
+        // setWidget fills the content with the palette's window colour; the panel paints its own.
+        content->setAutoFillBackground(false);
         scroll->setObjectName(QStringLiteral("tabScroll"));
         m_content = scroll;
     } else {

@@ -77,6 +77,9 @@ public:
     SettingsTabList* tabList() const { return m_tabList; }
     int buildCount() const { return m_builds; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     static Settings shownValues(Settings values);
     void onSettingsChanged();

@@ -11,7 +11,8 @@ QPointF settingsWindowCentredOn(const Display& primary, QPointF totalOffset) {
 }
 
 QPointF settingsWindowCentredIn(QSizeF overlay) {
-    return QPointF(overlay.width() / 2 - settingsWindowWidth / 2, overlay.height() / 2 - settingsWindowHeight / 2);
+    return QPointF(overlay.width() / 2 - settingsWindowWidth / 2,
+                   overlay.height() / 2 - settingsWindowHeight / 2);
 }
 
 } // namespace inkvale

@@ -79,6 +79,8 @@ SettingsTabList::SettingsTabList(const QStringList& labels, int selected, std::f
     }
     layout->addStretch(1);
     setWidget(column);
+    // setWidget fills the column with the palette's window colour; the panel paints its shade.
+    column->setAutoFillBackground(false);
     setSelected(selected);
 }
 

@@ -139,8 +139,9 @@ private:
     std::optional<QPointF> m_grab;
 };
 
-SettingsWindow::SettingsWindow(MultiWorkspaceState& workspace, SettingsState& settings, SettingsDesktop desktop,
-                               SettingsWindowInputs inputs, const SettingsLook& look, QWidget* parent)
+SettingsWindow::SettingsWindow(MultiWorkspaceState& workspace, SettingsState& settings,
+                               SettingsDesktop desktop, SettingsWindowInputs inputs, const SettingsLook& look,
+                               QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_desktop(desktop), m_inputs(std::move(inputs)), m_look(look),
       m_wasLocating(workspace.chrome().isLocating()) {
     setObjectName(QStringLiteral("settingsWindow"));

@@ -58,7 +58,8 @@ QWidget* toolRow(SettingsState& settings, int index, const SettingsLook& look) {
     layout->setSpacing(10);
     auto* icon = new QLabel(row);
     icon->setPixmap(toolbarIconPixmap(toolbarIconForTool(entry.tool),
-                                      entry.enabled ? look.accentColor() : look.grey(), 16, row->devicePixelRatioF()));
+                                      entry.enabled ? look.accentColor() : look.grey(), 16,
+                                      row->devicePixelRatioF()));
     layout->addWidget(icon);
     layout->addWidget(settingsLabel(entry.name, 12, entry.enabled ? 500 : 400,
                                     entry.enabled ? look.text() : look.grey(), row),
@@ -77,7 +78,8 @@ QWidget* toolRow(SettingsState& settings, int index, const SettingsLook& look) {
     const DrawingTool tool = entry.tool;
     QObject::connect(toggle, &SettingsSwitch::clicked, row,
                      [&settings, tool](bool on) { settings.setToolEnabled(tool, on); });
-    QObject::connect(up, &QAbstractButton::clicked, row, [&settings, index] { settings.moveTool(index, index - 1); });
+    QObject::connect(up, &QAbstractButton::clicked, row,
+                     [&settings, index] { settings.moveTool(index, index - 1); });
     QObject::connect(down, &QAbstractButton::clicked, row,
                      [&settings, index] { settings.moveTool(index, index + 1); });
     return row;
@@ -101,6 +103,7 @@ QWidget* makeToolsTab(SettingsPageContext& context) {
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(card);
+    card->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
     return page;
 }

@@ -37,9 +37,10 @@ QWidget* displayList(SettingsPageContext& context) {
     if (displays.isEmpty())
         return list;
     if (displays.size() == 1) {
-        auto* none = settingsLabel(QStringLiteral("No extra displays connected. Connect an external monitor to "
-                                                  "choose specific displays for the whiteboard."),
-                                   11, 400, look.grey(), list);
+        auto* none =
+            settingsLabel(QStringLiteral("No extra displays connected. Connect an external monitor to "
+                                         "choose specific displays for the whiteboard."),
+                          11, 400, look.grey(), list);
         QFont italic = none->font();
         italic.setItalic(true);
         none->setFont(italic);
@@ -79,7 +80,8 @@ QWidget* displayList(SettingsPageContext& context) {
         box->setCursor(Qt::PointingHandCursor);
         const QString id = QString::number(i);
         box->setChecked(!all && ids.contains(id));
-        QObject::connect(box, &QCheckBox::clicked, box, [&settings, id] { settings.toggleWhiteboardMonitorId(id); });
+        QObject::connect(box, &QCheckBox::clicked, box,
+                         [&settings, id] { settings.toggleWhiteboardMonitorId(id); });
         column->addWidget(box);
     }
     return list;
@@ -109,25 +111,27 @@ QWidget* makeWhiteboardTab(SettingsPageContext& context) {
         row->addWidget(swatch);
     }
     row->addStretch(1);
-    card->addRow(titledPart(QStringLiteral("Default Color"), QStringLiteral("Click to change the default whiteboard color"),
-                            swatches, look));
+    card->addRow(titledPart(QStringLiteral("Default Color"),
+                            QStringLiteral("Click to change the default whiteboard color"), swatches, look));
 
     auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshDisplays"));
     refresh->setToolTip(QStringLiteral("Refresh Displays"));
     refresh->setAutoRaise(true);
     refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setIcon(QIcon(settingsIconPixmap(SettingsIcon::refresh, look.accentColor(), 18, refresh->devicePixelRatioF())));
+    refresh->setIcon(QIcon(
+        settingsIconPixmap(SettingsIcon::refresh, look.accentColor(), 18, refresh->devicePixelRatioF())));
     QPointer<SettingsPanel> panel(&context.panel);
     QObject::connect(refresh, &QToolButton::clicked, refresh, [&settings, panel] {
         settings.triggerDisplayRefresh();
         if (panel)
             panel->scheduleRebuild();
     });
-    card->addRow(titledPart(QStringLiteral("Select Displays"),
-                            QStringLiteral("Choose which monitors the Whiteboard Mode appears on. Click the refresh "
-                                           "button to detect new displays."),
-                            displayList(context), look, refresh));
+    card->addRow(
+        titledPart(QStringLiteral("Select Displays"),
+                   QStringLiteral("Choose which monitors the Whiteboard Mode appears on. Click the refresh "
+                                  "button to detect new displays."),
+                   displayList(context), look, refresh));
     layout->addWidget(card);
     layout->addStretch(1);
     return page;

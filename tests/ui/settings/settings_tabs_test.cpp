@@ -1,3 +1,4 @@
+#include "settings_test_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/settings/blur_levels.h"
 #include "ui/settings/display_path.h"
@@ -9,9 +10,8 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_switch.h"
 #include "ui/settings/settings_tab_list.h"
-#include "ui/toolbar/color_rules.h"
 #include "ui/settings/whiteboard_display_label.h"
-#include "settings_test_fixture.h"
+#include "ui/toolbar/color_rules.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -102,13 +102,16 @@ TEST_F(SettingsTabsTest, ToolsCanBeHiddenAndReordered) {
     EXPECT_EQ(settings->values().tools[1].tool, DrawingTool::cursor);
     click(toolRow(QStringLiteral("Freehand"))->findChild<QAbstractButton*>(QStringLiteral("moveDown")));
     EXPECT_EQ(settings->values().tools[0].tool, DrawingTool::cursor);
-    EXPECT_FALSE(toolRow(QStringLiteral("Cursor"))->findChild<QAbstractButton*>(QStringLiteral("moveUp"))->isEnabled())
-        << "the first tool cannot go further up";
     EXPECT_FALSE(
-        toolRow(QStringLiteral("Color Picker"))->findChild<QAbstractButton*>(QStringLiteral("moveDown"))->isEnabled());
+        toolRow(QStringLiteral("Cursor"))->findChild<QAbstractButton*>(QStringLiteral("moveUp"))->isEnabled())
+        << "the first tool cannot go further up";
+    EXPECT_FALSE(toolRow(QStringLiteral("Color Picker"))
+                     ->findChild<QAbstractButton*>(QStringLiteral("moveDown"))
+                     ->isEnabled());
 
     settings->moveTool(0, 99);
-    EXPECT_EQ(settings->values().tools[0].tool, DrawingTool::cursor) << "a place outside the list changes nothing";
+    EXPECT_EQ(settings->values().tools[0].tool, DrawingTool::cursor)
+        << "a place outside the list changes nothing";
 }
 
 TEST_F(SettingsTabsTest, AppearanceChoosesThemeAccentAndOrientation) {
@@ -157,7 +160,8 @@ TEST_F(SettingsTabsTest, AColorDialogOpenWhenTheWindowGoesStillReportsClosing) {
 }
 
 TEST(SettingsColorPickerDialog, HexFieldTakesSixValidDigitsOnly) {
-    SettingsColorPickerDialog dialog(QStringLiteral("Pick Default Color"), 0xFF112233, SettingsLook{}, nullptr);
+    SettingsColorPickerDialog dialog(QStringLiteral("Pick Default Color"), 0xFF112233, SettingsLook{},
+                                     nullptr);
     EXPECT_EQ(dialog.hexEdit()->text(), QStringLiteral("112233"));
     dialog.hexEdit()->clear();
     QTest::keyClicks(dialog.hexEdit(), QStringLiteral("ABCDE"));
@@ -199,7 +203,8 @@ TEST_F(SettingsTabsTest, WhiteboardDisplayList) {
     EXPECT_EQ(settings->values().whiteboardMonitorIds, QStringList{QStringLiteral("all")});
     EXPECT_TRUE(allSwitch()->isChecked());
     click(allSwitch());
-    EXPECT_EQ(settings->values().whiteboardMonitorIds, QStringList{QStringLiteral("all")}) << "off chooses nothing";
+    EXPECT_EQ(settings->values().whiteboardMonitorIds, QStringList{QStringLiteral("all")})
+        << "off chooses nothing";
 
     // One display left: only the note.
     displays.resize(1);
@@ -318,8 +323,10 @@ TEST(AboutLogo, RingInTheAccentTipPointingDown) {
 }
 
 TEST(WhiteboardDisplayLabel, NamesUnlessADevicePath) {
-    EXPECT_EQ(whiteboardDisplayLabel(0, Display{.name = QStringLiteral("\\\\.\\DISPLAY1")}), QStringLiteral("Display 1"));
-    EXPECT_EQ(whiteboardDisplayLabel(1, Display{.name = QStringLiteral("DP-2")}), QStringLiteral("Display 2 (DP-2)"));
+    EXPECT_EQ(whiteboardDisplayLabel(0, Display{.name = QStringLiteral("\\\\.\\DISPLAY1")}),
+              QStringLiteral("Display 1"));
+    EXPECT_EQ(whiteboardDisplayLabel(1, Display{.name = QStringLiteral("DP-2")}),
+              QStringLiteral("Display 2 (DP-2)"));
     EXPECT_EQ(whiteboardDisplayLabel(2, Display{}), QStringLiteral("Display 3"));
 }
 

@@ -1,7 +1,7 @@
+#include "settings_test_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/settings/settings_placement.h"
 #include "ui/settings/settings_tab_list.h"
-#include "settings_test_fixture.h"
 
 #include <QGraphicsOpacityEffect>
 
@@ -20,15 +20,17 @@ TEST(SettingsPlacement, CentresTheWindowOnThePrimaryDisplay) {
         QPointF expected;
     };
     const Case cases[] = {
-        {"one display at the desktop's origin", Display{.size = QSizeF(1920, 1080), .visiblePosition = QPointF(0, 0)},
-         QPointF(0, 0), QPointF(600, 250)},
+        {"one display at the desktop's origin",
+         Display{.size = QSizeF(1920, 1080), .visiblePosition = QPointF(0, 0)}, QPointF(0, 0),
+         QPointF(600, 250)},
         {"a display left of the primary, the desktop starting at -1920",
-         Display{.size = QSizeF(1920, 1080), .visiblePosition = QPointF(0, 0)}, QPointF(-1920, 0), QPointF(2520, 250)},
-        {"the same on X11, where the primary starts at 1920", Display{.size = QSizeF(1920, 1080),
-                                                                      .visiblePosition = QPointF(1920, 0)},
-         QPointF(0, 0), QPointF(2520, 250)},
-        {"a primary without a position counts as at the origin", Display{.size = QSizeF(1280, 800)}, QPointF(0, 0),
-         QPointF(280, 110)},
+         Display{.size = QSizeF(1920, 1080), .visiblePosition = QPointF(0, 0)}, QPointF(-1920, 0),
+         QPointF(2520, 250)},
+        {"the same on X11, where the primary starts at 1920",
+         Display{.size = QSizeF(1920, 1080), .visiblePosition = QPointF(1920, 0)}, QPointF(0, 0),
+         QPointF(2520, 250)},
+        {"a primary without a position counts as at the origin", Display{.size = QSizeF(1280, 800)},
+         QPointF(0, 0), QPointF(280, 110)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(settingsWindowCentredOn(c.primary, c.totalOffset), c.expected) << c.what;
@@ -70,8 +72,8 @@ TEST_F(SettingsWindowTest, TitleBarAndBottomStripDragAlikeWithoutLimit) {
         const QPoint grab(60, handle->height() / 2);
         QTest::mousePress(handle, Qt::LeftButton, {}, grab);
         QMouseEvent move(QEvent::MouseMove, QPointF(grab) + QPointF(-700, -300),
-                         handle->mapToGlobal(QPointF(grab) + QPointF(-700, -300)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
+                         handle->mapToGlobal(QPointF(grab) + QPointF(-700, -300)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(-700, -300));
         EXPECT_EQ(window->pos(), start + QPoint(-700, -300)) << handle->metaObject()->className();
@@ -135,6 +137,7 @@ TEST_F(SettingsWindowTest, FollowsTheThemeInItsPixels) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->graphicsEffect() == nullptr; }, 1000));
     QImage dark = window->grab().toImage();
     EXPECT_EQ(dark.pixelColor(400, 20).rgb(), 0xFF1E1E1Eu) << "the dark background";
+    EXPECT_EQ(dark.pixelColor(90, 540).rgb(), 0xFF181818u) << "the tab list's own shade, not the palette's";
     window->setLook(SettingsLook{.dark = false, .accent = 0xFF22D3EE});
     QImage light = window->grab().toImage();
     EXPECT_EQ(light.pixelColor(400, 20).rgb(), 0xFFFFFFFFu);
