@@ -117,10 +117,19 @@ ShortcutsTab::ShortcutsTab(ShortcutsTabEnvironment env, QWidget* parent) : QWidg
 }
 
 ShortcutsTab::~ShortcutsTab() {
-    // The rows go after this object and say nothing as they go; the shortcuts must not stay
-    // suspended for a recording that ended with the tab.
+    // The rows go after this object (a recording row ends its recording as it is hidden) and
+    // must not call back into it; the shortcuts must not stay suspended for a recording that
+    // ended with the tab.
+    for (ShortcutRecorderRow* row : std::as_const(m_rows))
+        detach(row);
     if (m_recording && m_env.onRecordingChanged)
         m_env.onRecordingChanged(false);
+}
+
+void ShortcutsTab::detach(ShortcutRecorderRow* row) {
+    row->setOnRecorded({});
+    row->setOnClear({});
+    row->setOnRecordingChanged({});
 }
 
 ShortcutRowLook ShortcutsTab::look() const {
@@ -156,6 +165,7 @@ void ShortcutsTab::rebuild() {
     } else {
         for (ShortcutRecorderRow* row : std::as_const(m_rows)) {
             row->hide(); // ends a recording it may have
+            detach(row);
             row->deleteLater(); // the call that led here may be its own
         }
         m_rows.clear();

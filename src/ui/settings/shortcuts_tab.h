@@ -53,6 +53,7 @@ private:
     // The entry other than `action` whose combination is `keyCombo`, if any.
     const ShortcutConfig* otherUserOf(const QString& action, const QString& keyCombo) const;
     ShortcutRowLook look() const;
+    static void detach(ShortcutRecorderRow* row);
 
     ShortcutsTabEnvironment m_env;
     QLabel* m_heading = nullptr;

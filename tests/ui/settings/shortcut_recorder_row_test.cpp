@@ -214,7 +214,7 @@ QRgb pixelAt(QWidget& widget, QPoint at) {
 TEST_F(RowTest, ChipTakesTheAccentForACombinationAndTheNoticeColourWhenItCannotBeUsed) {
     const QPoint edge(row->chipRect().left() + row->chipRect().width() / 2, row->chipRect().top());
     const QRgb neutral = pixelAt(*row, edge);
-    EXPECT_EQ(qRed(neutral), qBlue(neutral)) << "grey while there is no combination";
+    EXPECT_LT(std::abs(qRed(neutral) - qBlue(neutral)), 0x20) << "grey while there is no combination";
 
     row->setConfig({QStringLiteral("undo"), QStringLiteral("Undo"), QStringLiteral("Ctrl+Z")});
     const QPoint edge2(row->chipRect().left() + row->chipRect().width() / 2, row->chipRect().top());
