@@ -14,28 +14,50 @@ namespace {
 // What a US keyboard types with Shift, and the key it is typed on.
 std::optional<char> unshiftedUsKey(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Exclam: return '1';
-    case Qt::Key_At: return '2';
-    case Qt::Key_NumberSign: return '3';
-    case Qt::Key_Dollar: return '4';
-    case Qt::Key_Percent: return '5';
-    case Qt::Key_AsciiCircum: return '6';
-    case Qt::Key_Ampersand: return '7';
-    case Qt::Key_Asterisk: return '8';
-    case Qt::Key_ParenLeft: return '9';
-    case Qt::Key_ParenRight: return '0';
-    case Qt::Key_Underscore: return '-';
-    case Qt::Key_Plus: return '=';
-    case Qt::Key_BraceLeft: return '[';
-    case Qt::Key_BraceRight: return ']';
-    case Qt::Key_Bar: return '\\';
-    case Qt::Key_Colon: return ';';
-    case Qt::Key_QuoteDbl: return '\'';
-    case Qt::Key_Less: return ',';
-    case Qt::Key_Greater: return '.';
-    case Qt::Key_Question: return '/';
-    case Qt::Key_AsciiTilde: return '`';
-    default: return std::nullopt;
+    case Qt::Key_Exclam:
+        return '1';
+    case Qt::Key_At:
+        return '2';
+    case Qt::Key_NumberSign:
+        return '3';
+    case Qt::Key_Dollar:
+        return '4';
+    case Qt::Key_Percent:
+        return '5';
+    case Qt::Key_AsciiCircum:
+        return '6';
+    case Qt::Key_Ampersand:
+        return '7';
+    case Qt::Key_Asterisk:
+        return '8';
+    case Qt::Key_ParenLeft:
+        return '9';
+    case Qt::Key_ParenRight:
+        return '0';
+    case Qt::Key_Underscore:
+        return '-';
+    case Qt::Key_Plus:
+        return '=';
+    case Qt::Key_BraceLeft:
+        return '[';
+    case Qt::Key_BraceRight:
+        return ']';
+    case Qt::Key_Bar:
+        return '\\';
+    case Qt::Key_Colon:
+        return ';';
+    case Qt::Key_QuoteDbl:
+        return '\'';
+    case Qt::Key_Less:
+        return ',';
+    case Qt::Key_Greater:
+        return '.';
+    case Qt::Key_Question:
+        return '/';
+    case Qt::Key_AsciiTilde:
+        return '`';
+    default:
+        return std::nullopt;
     }
 }
 

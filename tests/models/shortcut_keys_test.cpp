@@ -29,14 +29,14 @@ TEST(ShortcutKeysTest, KeyPressesAreWrittenModifiersFirstInTheRecordersOrder) {
         {Qt::Key_Backtab, shift, "Shift+TAB"},
         {Qt::Key_BracketLeft, {}, "["},
         {Qt::Key_F12, alt, "Opt+F12"},
-        {Qt::Key_Home, {}, "HOME"},                 // kept, though no hotkey can use it
+        {Qt::Key_Home, {}, "HOME"}, // kept, though no hotkey can use it
         {Qt::Key_PageDown, {}, "PGDOWN"},
-        {Qt::Key_Exclam, shift, "Shift+1"},         // the key, not what Shift makes of it
+        {Qt::Key_Exclam, shift, "Shift+1"}, // the key, not what Shift makes of it
         {Qt::Key_BraceLeft, ctrl | shift, "Ctrl+Shift+["},
         {Qt::Key_Question, shift, "Shift+/"},
-        {Qt::Key_Plus, {}, "PLUS"},                 // a key that types "+" without Shift
-        {Qt::Key_Control, ctrl, "Ctrl"},            // a modifier adds no key of its own
-        {Qt::Key_unknown, {}, ""},                  // nothing to record
+        {Qt::Key_Plus, {}, "PLUS"},      // a key that types "+" without Shift
+        {Qt::Key_Control, ctrl, "Ctrl"}, // a modifier adds no key of its own
+        {Qt::Key_unknown, {}, ""},       // nothing to record
         {Qt::Key_unknown, ctrl, "Ctrl"},
     };
     for (const Case& c : cases)
@@ -66,12 +66,23 @@ TEST(ShortcutKeysTest, RecordedTextRegistersAndHoldsThePressedKey) {
     for (int i = 0; i < 12; ++i)
         presses.append({Qt::Key_F1 + i, Key(int(Key::f1) + i)});
     presses.append({
-        {Qt::Key_Escape, Key::escape},       {Qt::Key_Return, Key::enter},        {Qt::Key_Tab, Key::tab},
-        {Qt::Key_Space, Key::space},         {Qt::Key_Backspace, Key::backspace}, {Qt::Key_Delete, Key::deleteKey},
-        {Qt::Key_Up, Key::arrowUp},          {Qt::Key_Down, Key::arrowDown},      {Qt::Key_Left, Key::arrowLeft},
-        {Qt::Key_Right, Key::arrowRight},    {Qt::Key_BracketLeft, Key::bracketLeft},
-        {Qt::Key_BracketRight, Key::bracketRight}, {Qt::Key_Minus, Key::minus}, {Qt::Key_Equal, Key::equal},
-        {Qt::Key_Comma, Key::comma},         {Qt::Key_Period, Key::period},       {Qt::Key_Slash, Key::slash},
+        {Qt::Key_Escape, Key::escape},
+        {Qt::Key_Return, Key::enter},
+        {Qt::Key_Tab, Key::tab},
+        {Qt::Key_Space, Key::space},
+        {Qt::Key_Backspace, Key::backspace},
+        {Qt::Key_Delete, Key::deleteKey},
+        {Qt::Key_Up, Key::arrowUp},
+        {Qt::Key_Down, Key::arrowDown},
+        {Qt::Key_Left, Key::arrowLeft},
+        {Qt::Key_Right, Key::arrowRight},
+        {Qt::Key_BracketLeft, Key::bracketLeft},
+        {Qt::Key_BracketRight, Key::bracketRight},
+        {Qt::Key_Minus, Key::minus},
+        {Qt::Key_Equal, Key::equal},
+        {Qt::Key_Comma, Key::comma},
+        {Qt::Key_Period, Key::period},
+        {Qt::Key_Slash, Key::slash},
         {Qt::Key_Backslash, Key::backslash},
     });
     QSet<Key> covered;
@@ -81,10 +92,17 @@ TEST(ShortcutKeysTest, RecordedTextRegistersAndHoldsThePressedKey) {
 
     // What Qt reports for the same keys with Shift down.
     presses.append({
-        {Qt::Key_Exclam, Key::digit1},       {Qt::Key_ParenRight, Key::digit0}, {Qt::Key_BraceLeft, Key::bracketLeft},
-        {Qt::Key_BraceRight, Key::bracketRight}, {Qt::Key_Underscore, Key::minus}, {Qt::Key_Plus, Key::equal},
-        {Qt::Key_Less, Key::comma},          {Qt::Key_Greater, Key::period},    {Qt::Key_Question, Key::slash},
-        {Qt::Key_Bar, Key::backslash},       {Qt::Key_Backtab, Key::tab},
+        {Qt::Key_Exclam, Key::digit1},
+        {Qt::Key_ParenRight, Key::digit0},
+        {Qt::Key_BraceLeft, Key::bracketLeft},
+        {Qt::Key_BraceRight, Key::bracketRight},
+        {Qt::Key_Underscore, Key::minus},
+        {Qt::Key_Plus, Key::equal},
+        {Qt::Key_Less, Key::comma},
+        {Qt::Key_Greater, Key::period},
+        {Qt::Key_Question, Key::slash},
+        {Qt::Key_Bar, Key::backslash},
+        {Qt::Key_Backtab, Key::tab},
     });
 
     const Qt::KeyboardModifiers modifierSets[] = {{}, ctrl | alt, shift, meta | shift};
@@ -138,20 +156,22 @@ TEST(ShortcutKeysTest, SameKeyComboIgnoresHowTheCombinationIsWritten) {
         {"Ctrl+Shift+Z", "shift + ctrl + z", true},
         {"Ctrl+Alt", "Opt+Control", true},
         {"Cmd+K", "Meta+k", true},
-        {"Ctrl+ESC", "Control+Escape", true},   // two names of one key
+        {"Ctrl+ESC", "Control+Escape", true}, // two names of one key
         {"Ctrl+[", "Ctrl+BracketLeft", true},
         {"Ctrl+Ctrl+Z", "Ctrl+Z", true},
-        {"Ctrl+HOME", "ctrl+home", true},       // not a hotkey key, still the same text
+        {"Ctrl+HOME", "ctrl+home", true}, // not a hotkey key, still the same text
         {"Ctrl+Z", "Ctrl+Shift+Z", false},
         {"Ctrl+Z", "Ctrl+Y", false},
         {"Ctrl+Alt", "Ctrl+Alt+K", false},
         {"m", "M", true},
-        {"", "", false},                        // no combination is no conflict
+        {"", "", false}, // no combination is no conflict
         {"Ctrl+Z", "", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sameKeyCombo(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << " / " << c.b;
-        EXPECT_EQ(sameKeyCombo(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), c.same) << c.b << " / " << c.a;
+        EXPECT_EQ(sameKeyCombo(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same)
+            << c.a << " / " << c.b;
+        EXPECT_EQ(sameKeyCombo(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), c.same)
+            << c.b << " / " << c.a;
     }
 }
 

@@ -18,7 +18,7 @@ constexpr int horizontalPadding = 16;
 constexpr int rowHeight = 44;
 constexpr int rowHeightWithNotice = 58;
 constexpr int chipHeight = 26;
-constexpr int chipPadding = 10;
+constexpr int chipPadding = 12;
 constexpr int chipMinimumWidth = 72;
 constexpr int clearButtonSize = 14;
 constexpr int clearButtonGap = 8;
@@ -248,7 +248,8 @@ void ShortcutRecorderRow::handleKeyEvent(const QKeyEvent& event) {
 }
 
 bool ShortcutRecorderRow::eventFilter(QObject* watched, QEvent* event) {
-    if (m_recording && event->type() == QEvent::MouseButtonPress && watched != this && watched->isWidgetType())
+    if (m_recording && event->type() == QEvent::MouseButtonPress && watched != this &&
+        watched->isWidgetType())
         endRecording();
     return false;
 }
@@ -310,7 +311,8 @@ void ShortcutRecorderRow::leaveEvent(QEvent* event) {
 }
 
 void ShortcutRecorderRow::updatePointer(QPoint position) {
-    const bool overClear = isClearButtonShown() && clearButtonRect().adjusted(-4, -4, 4, 4).contains(position);
+    const bool overClear =
+        isClearButtonShown() && clearButtonRect().adjusted(-4, -4, 4, 4).contains(position);
     if (overClear || chipRect().contains(position))
         setCursor(Qt::PointingHandCursor);
     else
@@ -344,12 +346,14 @@ void ShortcutRecorderRow::paintEvent(QPaintEvent*) {
         const QFontMetrics noticeMetrics(noticeFont);
         const int block = labelMetrics.height() + 2 + noticeMetrics.height();
         const int top = (height() - block) / 2;
-        p.drawText(QRect(horizontalPadding, top, textWidth, labelMetrics.height()), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRect(horizontalPadding, top, textWidth, labelMetrics.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft,
                    labelMetrics.elidedText(m_config.displayName, Qt::ElideRight, textWidth));
         p.setFont(noticeFont);
         p.setPen(m_look.notice());
-        p.drawText(QRect(horizontalPadding, top + labelMetrics.height() + 2, textWidth, noticeMetrics.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, noticeMetrics.elidedText(m_notice, Qt::ElideRight, textWidth));
+        p.drawText(
+            QRect(horizontalPadding, top + labelMetrics.height() + 2, textWidth, noticeMetrics.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, noticeMetrics.elidedText(m_notice, Qt::ElideRight, textWidth));
     }
 
     // The chip.

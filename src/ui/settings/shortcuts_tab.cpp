@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace inkvale {
@@ -61,7 +62,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QColor divider = m_look.dark ? QColor(0xFF333333) : QColor(0xFFEDEDED);
-        const QList<ShortcutRecorderRow*> rows = findChildren<ShortcutRecorderRow*>(Qt::FindDirectChildrenOnly);
+        const QList<ShortcutRecorderRow*> rows =
+            findChildren<ShortcutRecorderRow*>(Qt::FindDirectChildrenOnly);
         for (const ShortcutRecorderRow* row : rows) {
             if (row->isVisible() && row->geometry().bottom() + 1 < height() - 1)
                 p.fillRect(QRect(row->x() + 16, row->geometry().bottom() + 1, row->width() - 32, 1), divider);
@@ -74,7 +76,8 @@ private:
 
 } // namespace
 
-ShortcutsTab::ShortcutsTab(ShortcutsTabEnvironment env, QWidget* parent) : QWidget(parent), m_env(std::move(env)) {
+ShortcutsTab::ShortcutsTab(ShortcutsTabEnvironment env, QWidget* parent)
+    : QWidget(parent), m_env(std::move(env)) {
     Q_ASSERT(m_env.settings);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
@@ -94,10 +97,19 @@ ShortcutsTab::ShortcutsTab(ShortcutsTabEnvironment env, QWidget* parent) : QWidg
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 4, 1, 4);
     m_scroll = new QScrollArea(card);
+    // The name the settings window looks for to keep the reader's place across its rebuilds.
+    m_scroll->setObjectName(QStringLiteral("tabScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // A thin bar inside the card's rounded edge rather than the platform's bar with arrows.
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px 6px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(158, 158, 158, 0.45); border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto* list = new ShortcutRowList;
     list->setAutoFillBackground(false);
     m_rowLayout = new QVBoxLayout(list);
@@ -200,7 +212,8 @@ void ShortcutsTab::refreshNotices() {
     for (ShortcutRecorderRow* row : std::as_const(m_rows)) {
         const ShortcutConfig& config = row->config();
         QString notice;
-        if (const auto refused = m_refusedDuplicates.constFind(config.action); refused != m_refusedDuplicates.constEnd()) {
+        if (const auto refused = m_refusedDuplicates.constFind(config.action);
+            refused != m_refusedDuplicates.constEnd()) {
             if (const ShortcutConfig* other = otherUserOf(config.action, *refused))
                 notice = QStringLiteral("Already used by ") + other->displayName;
             else

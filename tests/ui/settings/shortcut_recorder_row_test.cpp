@@ -77,7 +77,7 @@ TEST_F(RowTest, EveryKeyIsRecordedEvenThoseThatUsuallyCancelOrMoveTheFocus) {
         const char* expected;
     };
     const Case cases[] = {
-        {Qt::Key_Escape, {}, "ESC"},           // does not cancel
+        {Qt::Key_Escape, {}, "ESC"},          // does not cancel
         {Qt::Key_Backspace, {}, "BACKSPACE"}, // does not clear
         {Qt::Key_Tab, {}, "TAB"},             // does not move the focus on
         {Qt::Key_K, Qt::MetaModifier, "Cmd+K"},
