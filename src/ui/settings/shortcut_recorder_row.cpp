@@ -86,8 +86,10 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutConfig config, ShortcutRowLook 
 
 ShortcutRecorderRow::~ShortcutRecorderRow() {
     // No callbacks here: the owner may be half gone. It knows a recording ends with its rows.
-    if (m_recording && qApp)
+    if (m_recording && qApp) {
         qApp->removeEventFilter(this);
+        releaseKeyboard();
+    }
 }
 
 void ShortcutRecorderRow::setOnRecorded(std::function<void(const QString&)> onRecorded) {
@@ -170,6 +172,10 @@ void ShortcutRecorderRow::startRecording() {
     // focus and so would never move it away from here.
     qApp->installEventFilter(this);
     setFocus(Qt::MouseFocusReason);
+    // Every key comes here while recording, also a combination another program has claimed for
+    // itself (the desktop would hand it to that program instead), so it can be recorded and
+    // then shown as taken.
+    grabKeyboard();
     update();
     if (m_onRecordingChanged)
         m_onRecordingChanged(true);
@@ -185,6 +191,7 @@ void ShortcutRecorderRow::endRecording() {
     m_recording = false; // first: giving up the focus comes back through focusOutEvent
     m_heldKeys.clear();
     qApp->removeEventFilter(this);
+    releaseKeyboard();
     if (hasFocus())
         clearFocus();
     update();

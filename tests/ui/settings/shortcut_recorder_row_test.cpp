@@ -60,12 +60,14 @@ TEST_F(RowTest, ClickRecordsTheNextKeyWithTheModifiersHeldThenLetsGo) {
     clickChip();
     EXPECT_TRUE(row->isRecording());
     EXPECT_TRUE(row->hasFocus());
+    EXPECT_EQ(QWidget::keyboardGrabber(), row) << "keys another program claims must reach it too";
     EXPECT_EQ(row->chipText(), "Press keys...");
 
     QTest::keyPress(row, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // Shift, Ctrl, then Z
     EXPECT_EQ(recorded, QStringList{"Ctrl+Shift+Z"});
     EXPECT_FALSE(row->isRecording());
     EXPECT_FALSE(row->hasFocus());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     QTest::keyRelease(row, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(recorded.size(), 1) << "releasing the keys afterwards records nothing more";
 }
@@ -157,6 +159,7 @@ TEST_F(RowTest, LeavingARecordingRecordsNothingAndForgetsTheHeldKeys) {
     clickChip();
     row->hide();
     EXPECT_FALSE(row->isRecording());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     EXPECT_TRUE(recorded.isEmpty());
     EXPECT_EQ(clears, 0);
 }
