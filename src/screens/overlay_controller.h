@@ -82,6 +82,13 @@ public:
     void onToolbarMenuOpened();
     void onToolbarMenuClosed();
     void onToolbarSizeChanged(QSizeF size);
+    // The settings window's reports, named like the toolbar's.
+    void onSettingsClosed();
+    void onSettingsHoverEnter();
+    void onSettingsHoverExit();
+    void onSettingsPopupOpened();
+    void onSettingsPopupClosed();
+    void onSettingsPositionChanged(QPointF position);
     // The Shortcuts tab started or stopped recording: the hotkeys stand aside meanwhile.
     void onShortcutRecordingChanged(bool recording);
     // While a region is being chosen the toolbar must not open menus under the passing pointer.

@@ -40,8 +40,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_look.dark ? QColor(0xFF3A3A3A) : QColor(0xFFE5E7EB), 1));
-        p.setBrush(m_look.dark ? QColor(0xFF252525) : QColor(0xFFFAFAFA));
+        p.setPen(QPen(m_look.dark ? QColor(0xFF333333) : QColor(0xFFE5E7EB), 1));
+        p.setBrush(m_look.dark ? QColor(0xFF262626) : QColor(0xFFF9FAFB));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
 
@@ -80,17 +80,15 @@ ShortcutsTab::ShortcutsTab(ShortcutsTabEnvironment env, QWidget* parent)
     : QWidget(parent), m_env(std::move(env)) {
     Q_ASSERT(m_env.settings);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(0);
+    layout->setContentsMargins(20, 16, 20, 16); // as every other tab
+    layout->setSpacing(10);
 
     m_heading = new QLabel(QStringLiteral("Shortcuts"), this);
     m_heading->setFont(pixelFont(12, 600));
     layout->addWidget(m_heading);
-    layout->addSpacing(4);
     m_note = new QLabel(QStringLiteral("Click on a shortcut to record"), this);
     m_note->setFont(pixelFont(10, 400));
     layout->addWidget(m_note);
-    layout->addSpacing(12);
 
     auto* card = new ShortcutCard(this);
     m_card = card;
