@@ -1,43 +1,15 @@
 #include "screens/held_keys.h"
 
 #include "base/key_combo.h"
+#include "models/shortcut_keys.h"
 
-#include <QKeySequence>
 #include <QStringList>
 
 namespace inkvale {
 
-QString heldKeyName(int qtKey) {
-    switch (qtKey) {
-    case Qt::Key_Escape:
-        return QStringLiteral("ESC");
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QStringLiteral("ENTER");
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: // Shift+Tab arrives as its own key
-        return QStringLiteral("TAB");
-    case Qt::Key_Space:
-        return QStringLiteral("SPACE");
-    case Qt::Key_Backspace:
-        return QStringLiteral("BACKSPACE");
-    case Qt::Key_Delete:
-        return QStringLiteral("DELETE");
-    case Qt::Key_Up:
-        return QStringLiteral("UP");
-    case Qt::Key_Down:
-        return QStringLiteral("DOWN");
-    case Qt::Key_Left:
-        return QStringLiteral("LEFT");
-    case Qt::Key_Right:
-        return QStringLiteral("RIGHT");
-    case Qt::Key_unknown:
-    case 0:
-        return {};
-    default:
-        // Portable text is the same on every desktop and locale: "A", "F5", "PgDown".
-        return QKeySequence(qtKey).toString(QKeySequence::PortableText).toUpper();
-    }
+QString heldKeyName(int qtKey, Qt::KeyboardModifiers modifiers) {
+    // The recorder names keys the same way, so what it writes is what is matched here.
+    return shortcutKeyName(qtKey, modifiers);
 }
 
 bool isKeyComboHeld(const QString& combo, const HeldKeys& held) {

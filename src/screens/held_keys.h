@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <Qt>
 
 namespace inkvale {
 
@@ -15,10 +16,10 @@ struct HeldKeys {
     QSet<QString> names;
 };
 
-// The upper-case name of a key for matching held keys: "ESC", "ENTER", "TAB", "SPACE",
-// "BACKSPACE", "DELETE", "UP", "DOWN", "LEFT", "RIGHT", otherwise the key's own label in upper
-// case ("A", "5", "F5", "[", "PGDOWN"). Empty for keys with no label.
-QString heldKeyName(int qtKey);
+// The upper-case name of a key for matching held keys, as the shortcut recorder writes it
+// (shortcutKeyName): "ESC", "A", "F5", "PGDOWN"; "1" for "!" typed with Shift. Empty for keys
+// with no label.
+QString heldKeyName(int qtKey, Qt::KeyboardModifiers modifiers = {});
 
 // Whether every part of a combination ("Ctrl+Alt", "Ctrl+K") is down. Modifier words are
 // satisfied by either the left or the right key; an empty combination is never held.

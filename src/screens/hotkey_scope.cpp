@@ -10,6 +10,10 @@
 namespace inkvale {
 
 bool shouldEnableScopedHotkeys(const HotkeyScopeInputs& in) {
+    // A combination registered with the desktop never reaches our window: the recorder would
+    // see nothing and the combination's action would run instead.
+    if (in.isRecordingShortcut)
+        return false;
     if (!in.isAppVisible)
         return false;
     if (!in.hasWorkspace || !in.isWindowFocused)

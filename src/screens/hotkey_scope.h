@@ -24,6 +24,7 @@ struct HotkeyScopeInputs {
     bool isPointerOverUi = false;
     int openPopupCount = 0;
     bool isTextEntryActive = false;
+    bool isRecordingShortcut = false;
 };
 
 // Shortcuts are system-wide hotkeys, but only while the overlay is in use: focused and drawing,

@@ -42,7 +42,7 @@ void KeyboardController::handleHardwareKey(const QKeyEvent& event) {
     // Synthetic events carry no scan code; their key stands in for it.
     const quint32 place = event.nativeScanCode() ? event.nativeScanCode() : 0x80000000u | quint32(event.key());
     if (event.type() == QEvent::KeyPress) {
-        const QString name = heldKeyName(event.key());
+        const QString name = heldKeyName(event.key(), event.modifiers());
         if (!name.isEmpty())
             m_namesDown.insert(place, name);
     } else if (!event.isAutoRepeat()) {

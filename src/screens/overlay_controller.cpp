@@ -264,6 +264,13 @@ QCoro::Task<> OverlayController::exitFromTray() {
     return m_shutdown.run(false);
 }
 
+void OverlayController::onShortcutRecordingChanged(bool recording) {
+    if (recording == m_ui.isRecordingShortcut)
+        return;
+    m_ui.isRecordingShortcut = recording;
+    syncHotkeyScope();
+}
+
 void OverlayController::syncHotkeyScope(bool forceRefresh) {
     if (m_mounted)
         m_hotkeyScope->syncHotkeyScope(forceRefresh);
@@ -281,6 +288,7 @@ HotkeyScopeInputs OverlayController::hotkeyScopeInputs() const {
         .isPointerOverUi = m_ui.isPointerOverUi,
         .openPopupCount = m_ui.openPopupCount,
         .isTextEntryActive = ws.chrome().isTextEntryActive(),
+        .isRecordingShortcut = m_ui.isRecordingShortcut,
     };
 }
 

@@ -97,6 +97,8 @@ public:
     void onSettingsPopupOpened();
     void onSettingsPopupClosed();
     void onSettingsPositionChanged(QPointF position);
+    // The Shortcuts tab started or stopped recording: the hotkeys stand aside meanwhile.
+    void onShortcutRecordingChanged(bool recording);
     // While a region is being chosen the toolbar must not open menus under the passing pointer.
     bool toolbarSuppressesHover() const;
     // Moves the toolbar back onto a display when the one it stood on is gone.

@@ -34,6 +34,7 @@ struct OverlayUiState {
     bool hotkeySyncRunning = false;
     bool hotkeySyncPending = false;
     bool isHoldToInteractActive = false;
+    bool isRecordingShortcut = false; // a row of the Shortcuts tab is recording
 };
 
 } // namespace inkvale

@@ -31,20 +31,24 @@ QCoro::Task<> HotkeyService::registerHotkeys() {
     // A copy: the list may be replaced while a registration is awaited.
     const QList<ShortcutConfig> shortcuts = m_settings->values().shortcuts;
     for (const ShortcutConfig& shortcut : shortcuts) {
-        if (shortcut.keyCombo.isEmpty() || !m_actions.value(shortcut.action))
+        const auto combo = shortcut.keyCombo.isEmpty() || !m_actions.value(shortcut.action)
+                               ? std::nullopt
+                               : parseKeyCombo(shortcut.keyCombo);
+        if (!combo) {
+            m_refusals.forget(shortcut.action); // nothing to register, so nothing refused
             continue;
-        const auto combo = parseKeyCombo(shortcut.keyCombo);
-        if (!combo)
-            continue;
+        }
         const GlobalHotkey hotkey{QUuid::createUuid().toString(QUuid::WithoutBraces), combo->key,
                                   combo->modifiers};
         bool registered = false;
+        QString refusal;
         try {
             co_await m_facility.registerHotkey(hotkey);
             registered = true;
         } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
             logLine(QStringLiteral("Failed to register shortcut for ") + shortcut.action +
-                    QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                    QStringLiteral(": ") + refusal);
         }
         if (run != m_runs) {
             // Another run or an unregistration started while we waited, and could not see this
@@ -60,6 +64,9 @@ QCoro::Task<> HotkeyService::registerHotkeys() {
         if (registered) {
             m_registered.append(hotkey);
             m_actionOfHotkey.insert(hotkey.id, shortcut.action);
+            m_refusals.forget(shortcut.action);
+        } else {
+            m_refusals.refuse(shortcut.action, shortcut.keyCombo, refusal);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/shortcut_refusals.h"
 #include "platform/global_hotkey_facility.h"
 
 #include <QCoro/QCoroTask>
@@ -39,6 +40,10 @@ public:
     // Removes every registration; errors are ignored and the list ends empty in any case.
     QCoro::Task<> unregisterHotkeys();
     const QList<GlobalHotkey>& registeredHotkeys() const { return m_registered; }
+    // The combinations the desktop refused at their last registration, and why. Kept while the
+    // hotkeys are unregistered; each registration judges every shortcut again.
+    const ShortcutRefusals& refusals() const { return m_refusals; }
+    ShortcutRefusals& refusals() { return m_refusals; }
 
 private:
     QCoro::Task<> releaseAll();
@@ -50,6 +55,7 @@ private:
     QList<GlobalHotkey> m_registered;
     QHash<QString, QString> m_actionOfHotkey; // hotkey id -> action id, for m_registered
     quint64 m_runs = 0;                       // registration and unregistration calls started
+    ShortcutRefusals m_refusals;
 };
 
 } // namespace inkvale

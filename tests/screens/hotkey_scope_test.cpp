@@ -45,6 +45,13 @@ TEST(HotkeyScopeRuleTest, ShortcutsLiveOnlyWhileTheOverlayIsInUse) {
          }),
          false},
         {"text tool without a box", with([](auto& in) { in.currentTool = DrawingTool::text; }), true},
+        {"a shortcut being recorded", with([](auto& in) { in.isRecordingShortcut = true; }), false},
+        {"a shortcut recorded over the settings", with([](auto& in) {
+             in.currentTool = DrawingTool::cursor;
+             in.isPointerOverUi = true;
+             in.isRecordingShortcut = true;
+         }),
+         false},
         {"collapsed beats the toolbar hover", with([](auto& in) {
              in.isToolbarCollapsed = true;
              in.isPointerOverUi = true;

@@ -99,6 +99,40 @@ TEST_F(HotkeyServiceTest, ARefusedCombinationIsLoggedAndTheOthersStillWork) {
     EXPECT_EQ(ran, QStringList{"undo"});
 }
 
+TEST_F(HotkeyServiceTest, RefusalsAreKeptWithTheirReasonUntilTheShortcutIsJudgedAgain) {
+    facility.refuse(QStringLiteral("M"), QStringLiteral("M is already taken by another program"));
+    settings->setShortcut(QStringLiteral("clear"), QStringLiteral("ctrl+z"));
+    int announcements = 0;
+    QObject::connect(&service->refusals(), &ShortcutRefusals::changed, [&] { ++announcements; });
+
+    registerAll();
+    const auto& refused = service->refusals().all();
+    EXPECT_EQ(refused.keys(), (QStringList{"clear", "tool_magnifier"}));
+    EXPECT_EQ(service->refusals().reasonFor("tool_magnifier", "m"), "M is already taken by another program");
+    EXPECT_EQ(service->refusals().reasonFor("clear", "ctrl+z"), "Ctrl+Z is already used by another shortcut");
+    EXPECT_EQ(service->refusals().reasonFor("clear", "Ctrl+K"), "") << "only for the refused combination";
+    EXPECT_EQ(announcements, 2);
+
+    // Unregistering (the overlay out of use) keeps what is known; the same refusals again
+    // announce nothing.
+    QCoro::waitFor(service->unregisterHotkeys());
+    registerAll();
+    EXPECT_EQ(service->refusals().all().size(), 2);
+    EXPECT_EQ(announcements, 2);
+
+    // The other program lets go; the duplicate gets a combination of its own; then none.
+    facility.refused.clear();
+    settings->setShortcut(QStringLiteral("clear"), QStringLiteral("Ctrl+K"));
+    registerAll();
+    EXPECT_TRUE(service->refusals().all().isEmpty());
+    facility.refuse(QStringLiteral("Ctrl+K"), QStringLiteral("taken"));
+    registerAll();
+    EXPECT_EQ(service->refusals().all().keys(), QStringList{"clear"});
+    settings->clearShortcut(QStringLiteral("clear"));
+    registerAll();
+    EXPECT_TRUE(service->refusals().all().isEmpty());
+}
+
 TEST_F(HotkeyServiceTest, RegisteringAgainReplacesEveryRegistrationWithFreshIds) {
     registerAll();
     const QStringList first = serviceIds();

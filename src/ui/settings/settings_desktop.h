@@ -15,6 +15,8 @@ class QWidget;
 
 namespace inkvale {
 
+class ShortcutRefusals;
+
 // What the settings window asks of the desktop. The overlay screen wires these to the display
 // service, the folder chooser and the browser; tests hand in their own.
 struct SettingsDesktop {
@@ -26,6 +28,10 @@ struct SettingsDesktop {
     std::function<QCoro::Task<std::optional<QString>>(QWidget* parent, QString start)> chooseFolder;
     // Hands a web address to the user's browser.
     std::function<void(const QUrl&)> openUrl;
+    // The combinations the desktop refused to register, shown on the Shortcuts tab; may be null.
+    const ShortcutRefusals* shortcutRefusals = nullptr;
+    // A row of the Shortcuts tab started (true) or stopped recording; may be empty.
+    std::function<void(bool recording)> onShortcutRecordingChanged;
 };
 
 // The real folder chooser: the desktop's own dialog where it offers one, awaited rather than run

@@ -5,6 +5,7 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_tab_list.h"
 #include "ui/settings/settings_tabs.h"
+#include "ui/settings/shortcuts_tab.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -245,12 +246,14 @@ QWidget* SettingsPanel::buildContent(int tab) {
 }
 
 QWidget* makeShortcutsPage(SettingsPageContext& context) {
-    // Stands in until the shortcut list is wired here.
-    auto* page = tabColumn();
-    page->layout()->addWidget(settingsHeading(QStringLiteral("Shortcuts"), context.look));
-    page->layout()->addWidget(settingsNote(QStringLiteral("Click on a shortcut to record"), context.look));
-    static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
-    return page;
+    return new ShortcutsTab(
+        ShortcutsTabEnvironment{
+            .settings = &context.settings,
+            .isDark = [dark = context.look.dark] { return dark; }, // a new look builds the tab anew
+            .refusals = context.desktop.shortcutRefusals,
+            .onRecordingChanged = context.desktop.onShortcutRecordingChanged,
+        },
+        nullptr);
 }
 
 QWidget* tabColumn(QWidget* parent) {

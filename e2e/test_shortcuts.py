@@ -1,0 +1,184 @@
+"""The Shortcuts tab on a real X desktop: a combination recorded for "Clear All" in the settings
+window clears the drawing when pressed, and a combination another program holds is recorded all
+the same and shown as taken on its row."""
+
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from inkvale_e2e import (BACKGROUND, DesktopTestCase, bridge_session, keep_picture, receive_json, stroke_shows,
+                         wait_for_picture, wait_until)
+
+WINDOW = (600, 250, 1320, 830)  # the settings window, 720 x 580, centred on the 1920 x 1080 screen
+TITLE_BAR = 40
+TAB_LIST = 180
+
+PROBE = os.environ.get("INKVALE_GRAB_PROBE")
+SHORTCUTS_TAB = 7
+ROWS = 28  # one per action
+ROW_HEIGHT = 44
+ROW_STEP = 45  # a row and the divider's room under it
+CLEAR_ALL = 18  # its place in the list
+REDO = 17
+WHITE = (0xFF, 0xFF, 0xFF)
+
+
+def open_settings():
+    """The extension's openSettings; answers the pong that follows it."""
+    async def script(ws):
+        await receive_json(ws)  # the greeting
+        await ws.send(json.dumps({"type": "openSettings"}))
+        await ws.send(json.dumps({"type": "ping"}))
+        return await receive_json(ws)
+
+    return bridge_session(script)
+
+
+def near(pixel, color, tolerance=6):
+    return all(abs(pixel[i] - color[i]) <= tolerance for i in range(3))
+
+
+def settings_shown(image):
+    """The window's title bar is white and the screen just outside its corners is the desktop."""
+    left, top, right, bottom = WINDOW
+    inside = [(left + 300, top + 10), (right - 100, top + 20)]
+    outside = [(left - 6, top + 100), (right + 6, top + 100), (left + 100, top - 6), (left + 100, bottom + 6)]
+    return (all(near(image.getpixel(p), WHITE) for p in inside) and
+            all(near(image.getpixel(p), BACKGROUND, 24) for p in outside))
+
+
+def tab_entry(index):
+    """The middle of a tab entry in the list on the left."""
+    return WINDOW[0] + TAB_LIST // 2, WINDOW[1] + 1 + TITLE_BAR + 1 + 8 + index * 38 + 18
+
+
+def is_white(pixel):
+    return all(c >= 0xF8 for c in pixel[:3])
+
+
+def tinted(pixel):
+    """Accent (cyan) tint: blue well above red."""
+    return pixel[2] - pixel[0] > 12
+
+
+def grey(pixel):
+    return abs(pixel[2] - pixel[0]) < 8 and not is_white(pixel)
+
+
+class ShortcutList:
+    """Where the rows of the Shortcuts tab are, found from the card's edges in a picture, with the
+    list scrolled to its end."""
+
+    def __init__(self, image):
+        content_left = WINDOW[0] + 1 + TAB_LIST
+        x = content_left + 24 + 250  # inside the card, right of the heading and the note
+        self.top = next(y for y in range(WINDOW[1] + TITLE_BAR + 2, WINDOW[3]) if not is_white(image.getpixel((x, y))))
+        self.bottom = next(y for y in range(WINDOW[3] - 14, self.top, -1) if not is_white(image.getpixel((x, y))))
+        probe_y = self.top + 30
+        self.right = next(x for x in range(WINDOW[2] - 3, x, -1) if not is_white(image.getpixel((x, probe_y))))
+        viewport_right = self.right - 8  # the thin scroll bar beside the rows
+        self.chip_right = viewport_right - 16
+        self.viewport_bottom = self.bottom - 4 + 1
+
+    def row_top(self, index):
+        after = ROWS - index
+        return self.viewport_bottom - 1 - after * ROW_HEIGHT - (after - 1)
+
+    def chip_center(self, index):
+        return self.chip_right - 30, self.row_top(index) + ROW_HEIGHT // 2
+
+    def chip_fill_point(self, index):
+        """A point of the chip's fill right of its text."""
+        return self.chip_right - 4, self.row_top(index) + ROW_HEIGHT // 2
+
+
+@unittest.skipUnless(PROBE and os.path.exists(PROBE), "x11_grab_probe is not built")
+class ShortcutsTabTest(DesktopTestCase):
+
+    def click(self, point, program):
+        program.wait_until_unprimed()
+        self.desktop.move_pointer_by_hand(point[0] + 5, point[1] + 5)
+        time.sleep(0.2)
+        self.desktop.move_pointer_by_hand(*point)
+        time.sleep(0.3)
+        self.desktop.xdotool("click", "1")
+        time.sleep(0.3)
+
+    def combination_is_free(self, combo):
+        code = subprocess.run([PROBE, "try", combo], env=self.desktop.env(), timeout=10).returncode
+        self.assertIn(code, (0, 1), f"x11_grab_probe failed on {combo}")
+        return code == 0
+
+    def hold_combination(self, combo):
+        probe = subprocess.Popen([PROBE, "hold", combo], env=self.desktop.env(), stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (probe.terminate(), probe.wait(5), probe.stdout.close()))
+        self.assertEqual(probe.stdout.readline().strip(), "held", f"could not hold {combo}")
+
+    def open_shortcuts_at_the_end(self, program, name):
+        self.assertEqual(open_settings(), {"type": "pong"})
+        shown, image = wait_for_picture(self.desktop, settings_shown, timeout=5)
+        self.assertTrue(shown, f"no settings window; see {keep_picture(image, name + '-no-settings')}")
+        self.click(tab_entry(SHORTCUTS_TAB), program)
+        rows = ShortcutList(self.desktop.shot())
+        # The wheel over the list takes it to its end, where the last row meets the card's edge.
+        self.desktop.move_pointer_by_hand(rows.chip_right - 200, (rows.top + rows.bottom) // 2)
+        time.sleep(0.2)
+        self.desktop.xdotool("click", "--repeat", "30", "--delay", "20", "5")
+        time.sleep(0.5)
+        image = self.desktop.shot()
+        rows = ShortcutList(image)
+        keep_picture(image.crop(WINDOW), name + "-list")
+        # Redo shows its combination in the accent; Clear All has none yet.
+        self.assertTrue(tinted(image.getpixel(rows.chip_fill_point(REDO))),
+                        f"no accent chip where Redo should be; see {keep_picture(image, name + '-rows')}")
+        self.assertTrue(grey(image.getpixel(rows.chip_fill_point(CLEAR_ALL))),
+                        f"no plain chip where Clear All should be; see {keep_picture(image, name + '-rows')}")
+        return rows
+
+    def record(self, rows, index, keys, program, name):
+        self.click(rows.chip_center(index), program)
+        recording, image = wait_for_picture(self.desktop, lambda i: tinted(i.getpixel(rows.chip_fill_point(index))), 2)
+        self.assertTrue(recording, f"the chip did not start recording; see {keep_picture(image, name + '-click')}")
+        self.desktop.xdotool("key", keys)
+        time.sleep(0.5)
+
+    def test_a_combination_recorded_for_clear_all_clears_the_drawing(self):
+        program = self.new_inkvale().start()
+        self.draw_stroke("shortcuts-no-stroke")
+        rows = self.open_shortcuts_at_the_end(program, "shortcuts-clear")
+        self.record(rows, CLEAR_ALL, "ctrl+shift+k", program, "shortcuts-clear")
+        self.assertIn("Ctrl+Shift+K", (program.data_dir / "preferences.json").read_text(),
+                      "the recorded combination should be stored")
+
+        close = (WINDOW[2] - 8 - 14, WINDOW[1] + 1 + TITLE_BAR // 2)
+        self.click(close, program)
+        shown, image = wait_for_picture(self.desktop, lambda i: not settings_shown(i) and stroke_shows(i), timeout=3)
+        self.assertTrue(shown, f"the settings should close over the drawing; see {keep_picture(image, 'shortcuts-closed')}")
+        self.assertTrue(wait_until(lambda: not self.combination_is_free("Ctrl+Shift+K"), 3),
+                        "drawing with the focus should register the new combination")
+        self.desktop.xdotool("key", "ctrl+shift+k")
+        gone, image = wait_for_picture(self.desktop, lambda i: not stroke_shows(i))
+        self.assertTrue(gone, f"ctrl+shift+k did not clear the drawing; see {keep_picture(image, 'shortcuts-not-cleared')}")
+
+    def test_a_combination_another_program_holds_is_shown_as_taken(self):
+        self.hold_combination("F9")
+        program = self.new_inkvale().start()
+        rows = self.open_shortcuts_at_the_end(program, "shortcuts-taken")
+        self.record(rows, CLEAR_ALL, "F9", program, "shortcuts-taken")
+
+        def taken(image):
+            x0, y0 = rows.chip_right - 60, rows.row_top(CLEAR_ALL)
+            return any(image.getpixel((x, y))[0] > 180 and image.getpixel((x, y))[1] < 100 and
+                       image.getpixel((x, y))[2] < 100
+                       for x in range(x0, rows.chip_right) for y in range(y0, y0 + 58))
+
+        shown, image = wait_for_picture(self.desktop, taken, timeout=5)
+        keep_picture(image.crop(WINDOW), "shortcuts-taken-row")
+        self.assertTrue(shown, f"the row does not show F9 as taken; see {keep_picture(image, 'shortcuts-not-taken')}")
+        self.assertIn("Failed to register shortcut for clear: F9 is already taken by another program", program.log())
+
+
+if __name__ == "__main__":
+    unittest.main()
