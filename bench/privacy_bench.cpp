@@ -79,9 +79,11 @@ void BM_PrivacyRegionDragFrame(benchmark::State& st) {
     const int framesPerSweep = static_cast<int>((logicalDesktop.width() - regionSize.width()) / stepPerFrame);
     int frame = 0;
     int sweeps = 0;
+    int tiles = 0;
     for (auto _ : st) {
         if (frame % framesPerSweep == 0) {
             st.PauseTiming();
+            tiles += mask.blurredTileCount();
             mask.setStill(QImage(), logicalDesktop);
             // A new capture: same pixels, a new image.
             mask.setStill(still4k().copy(), logicalDesktop);
@@ -90,7 +92,8 @@ void BM_PrivacyRegionDragFrame(benchmark::State& st) {
         }
         paintFrame(target, mask, regionAt(frame++));
     }
-    st.counters["tilesPerSweep"] = sweeps ? double(mask.blurredTileCount()) : 0;
+    // The last sweep may be cut short; the count is over the whole sweeps before it.
+    st.counters["tilesPerSweep"] = sweeps > 1 ? double(tiles) / (sweeps - 1) : 0;
 }
 BENCHMARK(BM_PrivacyRegionDragFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -87,7 +87,13 @@ void PrivacyMaskPainter::paint(QPainter& painter, const QRectF& rect, const Priv
         const double sigma = std::min(effect.sigma * std::sqrt(sx * sy), maxBlurSigmaPixels);
         QBrush blurred(blurredPatch(pixels, std::isfinite(sigma) ? sigma : 0.0));
         blurred.setTransform(QTransform::fromScale(1 / sx, 1 / sy).translate(pixels.left(), pixels.top()));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, sx != 1 || sy != 1);
+        // Where the still's pixels land on the device's one for one (a display scaled as the
+        // still was), sampling between them would only cost time.
+        const QTransform onDevice = blurred.transform() * painter.deviceTransform();
+        const bool oneToOne = onDevice.type() <= QTransform::TxTranslate &&
+                              onDevice.dx() == std::round(onDevice.dx()) &&
+                              onDevice.dy() == std::round(onDevice.dy());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
         painter.setBrush(blurred);
         painter.drawRoundedRect(r, radius, radius);
     }
