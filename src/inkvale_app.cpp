@@ -37,6 +37,7 @@ InkvaleApp::~InkvaleApp() {
 MultiWorkspaceState& InkvaleApp::workspace() {
     if (!m_workspace) {
         DrawingStateEnvironment env;
+        env.capture = m_capture;
         env.compositor = [this](const QImage& desktop) {
             // Read at the moment of the picture, so the lens shows what is drawn now.
             const MultiWorkspaceState& ws = *m_workspace;
@@ -50,6 +51,13 @@ MultiWorkspaceState& InkvaleApp::workspace() {
         m_workspace = std::make_unique<MultiWorkspaceState>(std::move(env));
     }
     return *m_workspace;
+}
+
+void InkvaleApp::setScreenshots(ScreenshotOperations* operations, DesktopCapture* capture,
+                                FileLauncher* files) {
+    m_screenshots = operations;
+    m_capture = capture;
+    m_files = files;
 }
 
 void InkvaleApp::run(OverlayWindow& window, WindowControl& control, GlobalHotkeyFacility& hotkeys,
@@ -67,6 +75,8 @@ void InkvaleApp::run(OverlayWindow& window, WindowControl& control, GlobalHotkey
             .displays = displays,
             .shutdown = std::move(shutdown),
             .colorScheme = m_colorScheme,
+            .screenshots = m_screenshots,
+            .files = m_files,
         },
         &window, &window);
     m_screen = screen;

@@ -12,6 +12,9 @@
 namespace inkvale {
 
 class ColorSchemeSource;
+class DesktopCapture;
+class FileLauncher;
+class ScreenshotOperations;
 class MultiMonitorService;
 class MultiWorkspaceState;
 class OverlayWindow;
@@ -31,9 +34,11 @@ public:
     // Made the first time the interface asks for it.
     MultiWorkspaceState& workspace();
 
+    // Screenshots and the desktop stills; set before run() (none: the program takes none).
+    void setScreenshots(ScreenshotOperations* operations, DesktopCapture* capture, FileLauncher* files);
+
     void run(OverlayWindow& window, WindowControl& control, GlobalHotkeyFacility& hotkeys,
-             const MultiMonitorService& displays,
-             ShutdownSteps shutdown);
+             const MultiMonitorService& displays, ShutdownSteps shutdown);
     OverlayScreen* screen() const { return m_screen; }
 
 private:
@@ -43,6 +48,9 @@ private:
     WebSocketBridgeService& m_bridge;
     std::unique_ptr<MultiWorkspaceState> m_workspace;
     ColorSchemeSource* m_colorScheme = nullptr;
+    ScreenshotOperations* m_screenshots = nullptr;
+    DesktopCapture* m_capture = nullptr;
+    FileLauncher* m_files = nullptr;
     ThemeTransition m_theme;
     QPointer<OverlayWindow> m_window;
     QPointer<OverlayScreen> m_screen;

@@ -6,19 +6,23 @@
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "platform/app_files.h"
+#include "platform/dbus/desktop_file_launcher.h"
 #include "platform/json_preferences_store.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_display_facility.h"
+#include "platform/qt/qt_image_clipboard.h"
 #include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_window_control.h"
 #include "platform/unavailable_global_hotkeys.h"
 #include "platform/x11/x11_global_hotkeys.h"
+#include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/x11_window_control.h"
 #include "platform/xdg/xdg_autostart_entry.h"
 #include "screens/overlay_screen.h"
 #include "screens/overlay_window.h"
 #include "services/crash_reporter.h"
 #include "services/multi_monitor_service.h"
+#include "services/screenshot_service.h"
 #include "services/single_instance_service.h"
 #include "services/tray_service.h"
 #include "services/websocket_bridge_service.h"
@@ -47,6 +51,11 @@ struct Program {
     std::unique_ptr<OverlayWindow> window;
     std::unique_ptr<WindowControl> windowControl;
     std::unique_ptr<GlobalHotkeyFacility> hotkeys;
+    std::unique_ptr<X11ScreenAreaCapture> screenArea;
+    std::unique_ptr<X11CaptureExclusion> captureExclusion;
+    std::unique_ptr<QtImageClipboard> clipboard;
+    std::unique_ptr<ScreenshotService> screenshots;
+    std::unique_ptr<DesktopFileLauncher> fileLauncher;
     std::unique_ptr<SettingsState> settings;
     std::unique_ptr<WebSocketBridgeService> bridge;
     std::unique_ptr<CrashReporter> crashReporter;
@@ -147,7 +156,20 @@ QCoro::Task<> startUp(Program& p) {
     p.crashReporter->sendPending(); // not awaited: the network must not hold the overlay back
     const auto startUpTransaction = p.crashReporter->startTransaction(QStringLiteral("start-up"));
 
+    // Outside X11 the grabs answer nothing and the screenshot flows report that.
+    p.screenArea = std::make_unique<X11ScreenAreaCapture>();
+    p.captureExclusion = std::make_unique<X11CaptureExclusion>(p.window.get());
+    p.clipboard = std::make_unique<QtImageClipboard>();
+    p.screenshots = std::make_unique<ScreenshotService>(ScreenshotServiceEnvironment{
+        .displays = *p.displays,
+        .screen = *p.screenArea,
+        .exclusion = *p.captureExclusion,
+        .clipboard = *p.clipboard,
+    });
+    p.fileLauncher = std::make_unique<DesktopFileLauncher>();
+
     p.app = std::make_unique<InkvaleApp>(*p.settings, *p.bridge);
+    p.app->setScreenshots(p.screenshots.get(), p.screenshots.get(), p.fileLauncher.get());
     OverlayWindow* w = p.window.get();
     WindowControl* control = p.windowControl.get();
     p.app->run(*p.window, *p.windowControl, *p.hotkeys, *p.displays,

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <qcoro/qcorotask.h>
+
 namespace inkvale {
 
 // The overlay window as the desktop sees it: whether pointer input goes to it or to the
@@ -41,6 +43,9 @@ public:
     virtual void setBounds(const QRect& bounds) = 0;
     // Keeps the window above every other window.
     virtual void setAlwaysOnTop() = 0;
+    // Resolves once the desktop has carried out every request made so far (the input region
+    // above all), so that what follows (a screen grab) sees them applied.
+    virtual QCoro::Task<> flushRequests() { co_return; }
 };
 
 } // namespace inkvale

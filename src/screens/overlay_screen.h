@@ -11,6 +11,8 @@
 namespace inkvale {
 
 class ColorSchemeSource;
+class FileLauncher;
+class ScreenshotOperations;
 class DrawingCanvas;
 class FloatingToolbar;
 class FrameScheduler;
@@ -30,6 +32,9 @@ struct OverlayScreenEnvironment {
     ShutdownSteps shutdown;
     // The desktop's light or dark preference, for the "system" theme; may be null (light).
     ColorSchemeSource* colorScheme = nullptr;
+    // Screenshots and the programs that show their files; may be null (none are taken).
+    ScreenshotOperations* screenshots = nullptr;
+    FileLauncher* files = nullptr;
     Clock clock = systemClock();
     ClickThroughTiming timing;
 };

@@ -48,6 +48,12 @@ bool X11WindowControl::isActive() const {
     return false;
 }
 
+QCoro::Task<> X11WindowControl::flushRequests() {
+    if (xcb_connection_t* c = x11Connection())
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    co_return;
+}
+
 bool X11WindowControl::available() {
     return x11Connection() != nullptr;
 }

@@ -23,6 +23,8 @@ public:
     // Asks the server where the input focus is: Qt learns of it only from focus events, which
     // a refused focus request never brings.
     bool isActive() const override;
+    // A round trip: once the server answers, it has applied the input shape asked for before.
+    QCoro::Task<> flushRequests() override;
 
     // Whether a compositing manager owns this screen's _NET_WM_CM selection; without one the
     // window cannot be transparent.

@@ -1,0 +1,146 @@
+#include "platform/x11/x11_screen_capture.h"
+
+#include "base/log.h"
+#include "platform/overlay_witnesses.h"
+#include "platform/platform_error.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_window_control.h"
+
+#include <QElapsedTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+namespace inkvale {
+
+namespace {
+using ImageReply = std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)>;
+
+// Every byte a pixel of 4, blue green red first (the 24- and 32-bit TrueColor layouts of a
+// little-endian server); other layouts are refused rather than misread.
+bool isBgrx(const xcb_get_image_reply_t* reply, int width, int height) {
+    return (reply->depth == 24 || reply->depth == 32) &&
+           xcb_get_image_data_length(reply) == width * height * 4;
+}
+
+// X11 keeps its round trips in Qt's connection; sync() makes sure everything asked before has
+// been carried out by the server.
+void roundTrip(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+} // namespace
+
+std::optional<QImage> X11ScreenAreaCapture::grabArea(const QRect& area) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || area.isEmpty())
+        return std::nullopt;
+    const auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x11RootWindow(c), qint16(area.x()),
+                                      qint16(area.y()), quint16(area.width()), quint16(area.height()), ~0u);
+    xcb_generic_error_t* error = nullptr;
+    ImageReply reply(xcb_get_image_reply(c, cookie, &error), &std::free);
+    if (error) {
+        logLine(QStringLiteral("Screen capture failed: the X server refused the area (error %1)")
+                    .arg(error->error_code));
+        std::free(error);
+        return std::nullopt;
+    }
+    if (!reply || !isBgrx(reply.get(), area.width(), area.height())) {
+        logLine(QStringLiteral("Screen capture failed: unsupported screen depth"));
+        return std::nullopt;
+    }
+    QImage image(area.size(), QImage::Format_RGB32);
+    const uchar* data = xcb_get_image_data(reply.get());
+    const int rowBytes = area.width() * 4;
+    for (int y = 0; y < area.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::memcpy(row, data + qsizetype(y) * rowBytes, rowBytes);
+        // The fourth byte is padding (or a 32-bit root's alpha): the screen is opaque.
+        for (int x = 0; x < area.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+    return image;
+}
+
+QList<QRgb> X11ScreenAreaCapture::samplePoints(const QList<QPoint>& points) {
+    QList<QRgb> colours(points.size(), 0);
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return colours;
+    const xcb_window_t root = x11RootWindow(c);
+    QList<xcb_get_image_cookie_t> cookies;
+    cookies.reserve(points.size());
+    for (const QPoint& p : points)
+        cookies.append(
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, qint16(p.x()), qint16(p.y()), 1, 1, ~0u));
+    for (qsizetype i = 0; i < cookies.size(); ++i) {
+        xcb_generic_error_t* error = nullptr;
+        ImageReply reply(xcb_get_image_reply(c, cookies[i], &error), &std::free);
+        std::free(error);
+        if (reply && isBgrx(reply.get(), 1, 1)) {
+            QRgb pixel;
+            std::memcpy(&pixel, xcb_get_image_data(reply.get()), 4);
+            colours[i] = pixel | 0xff000000u;
+        }
+    }
+    return colours;
+}
+
+X11CaptureExclusion::X11CaptureExclusion(QWidget* window, QObject* parent)
+    : QObject(parent), m_window(window) {}
+
+QCoro::Task<bool> X11CaptureExclusion::setExcludeFromCapture(bool) {
+    // X11 has no such request.
+    co_return false;
+}
+
+QList<QPoint> X11CaptureExclusion::witnessesOnScreen() const {
+    const qreal ratio = m_window->devicePixelRatioF();
+    const QImage content = m_window->grab().toImage();
+    const QPoint origin = (QPointF(m_window->mapToGlobal(QPoint(0, 0))) * ratio).toPoint();
+    QList<QPoint> points = chooseOverlayWitnesses(content, 24, 48);
+    for (QPoint& p : points)
+        p += origin;
+    return points;
+}
+
+QCoro::Task<bool> X11CaptureExclusion::hideWindowContent() {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !m_window || !m_window->isVisible())
+        co_return false;
+    QPointer<QWidget> window = m_window;
+    // Without a compositor opacity means nothing; waiting would only delay the grab.
+    const bool composited = X11WindowControl::compositorRunning();
+    const QList<QPoint> witnesses = composited ? witnessesOnScreen() : QList<QPoint>();
+    const QList<QRgb> before = X11ScreenAreaCapture::samplePoints(witnesses);
+    window->setWindowOpacity(0.0);
+    xcb_flush(c);
+    roundTrip(c);
+    if (!composited)
+        co_return true;
+    QElapsedTimer waited;
+    waited.start();
+    QList<QRgb> previous = before;
+    while (waited.elapsed() < maxWaitMs) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(lookEveryMs));
+        const QList<QRgb> now = X11ScreenAreaCapture::samplePoints(witnesses);
+        if (overlayHasLeft(before, previous, now))
+            co_return true;
+        previous = now;
+    }
+    logLine(
+        QStringLiteral("The overlay still showed on screen after %1 ms; capturing anyway").arg(maxWaitMs));
+    co_return true;
+}
+
+void X11CaptureExclusion::showWindowContent() {
+    if (!m_window)
+        return;
+    m_window->setWindowOpacity(1.0);
+    if (xcb_connection_t* c = x11Connection())
+        xcb_flush(c);
+}
+
+} // namespace inkvale

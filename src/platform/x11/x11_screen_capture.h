@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/capture_exclusion.h"
+#include "platform/screen_area_capture.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRgb>
+#include <QWidget>
+
+namespace inkvale {
+
+// Grabs the root window's picture from the X server (with a compositor: what the screen
+// shows, every window composed). Device pixels, the root's origin at the top-left of all
+// displays.
+class X11ScreenAreaCapture : public ScreenAreaCapture {
+public:
+    std::optional<QImage> grabArea(const QRect& devicePixels) override;
+    // The colours at single points, asked for all at once (one round trip); a point the
+    // server cannot answer reads as 0.
+    static QList<QRgb> samplePoints(const QList<QPoint>& devicePoints);
+};
+
+// X11 has no way to leave one window out of a screen grab, so the overlay is made transparent
+// instead (_NET_WM_WINDOW_OPACITY 0, which the compositor honours) and the grab waits until
+// the screen really stops showing it: the request is flushed with a round trip, then points
+// where the overlay shows something are looked at until they no longer show it (bounded).
+class X11CaptureExclusion : public QObject, public CaptureExclusion {
+    Q_OBJECT
+public:
+    explicit X11CaptureExclusion(QWidget* window, QObject* parent = nullptr);
+
+    QCoro::Task<bool> setExcludeFromCapture(bool on) override;
+    QCoro::Task<bool> hideWindowContent() override;
+    void showWindowContent() override;
+
+    // The longest wait for the compositor; picom's default fade takes about 350 ms.
+    static constexpr int maxWaitMs = 500;
+    static constexpr int lookEveryMs = 10;
+
+private:
+    QList<QPoint> witnessesOnScreen() const;
+
+    QPointer<QWidget> m_window;
+};
+
+} // namespace inkvale

@@ -1,0 +1,209 @@
+#include "services/screenshot_service.h"
+
+#include "base/log.h"
+#include "platform/capture_exclusion.h"
+#include "platform/image_clipboard.h"
+#include "platform/platform_error.h"
+#include "platform/screen_area_capture.h"
+#include "services/multi_monitor_service.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+namespace inkvale {
+
+namespace {
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+std::optional<QByteArray> encodePng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+} // namespace
+
+void writeNewFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    // NewOnly: a file that appeared meanwhile is never replaced.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw PlatformError(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.close();
+        file.remove();
+        throw PlatformError(QStringLiteral("cannot write %1: %2").arg(path, error));
+    }
+}
+
+ScreenshotService::ScreenshotService(ScreenshotServiceEnvironment env, QObject* parent)
+    : QObject(parent), m_env(std::move(env)) {}
+
+std::optional<QString> ScreenshotService::downloadsPath() const {
+    try {
+        return m_env.downloadsPath ? m_env.downloadsPath() : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QString ScreenshotService::generateFileName() const {
+    const qint64 ms = m_env.clock() / 1000;
+    return screenshotFileName(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime());
+}
+
+std::optional<QImage> ScreenshotService::grabDesktopRect(const EdgeRect& desktopRect) {
+    try {
+        const std::optional<double> reported = m_env.displays.getPrimaryDisplay().scaleFactor;
+        const double scale = reported && *reported > 0 ? *reported : 1.0;
+        const QRect device = deviceRect(desktopRect, scale);
+        if (device.isEmpty())
+            return std::nullopt;
+        return m_env.screen.grabArea(device);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Screen capture failed: ") + errorText(e));
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> ScreenshotService::captureWindowsRect(const EdgeRect& desktopRect) {
+    const std::optional<QImage> image = grabDesktopRect(desktopRect);
+    if (!image)
+        return std::nullopt;
+    return encodePng(*image);
+}
+
+std::optional<QByteArray> ScreenshotService::captureWindowsFullScreen() {
+    try {
+        // The primary display where it lies: on X11 the desktop's origin is the top-left of all
+        // displays, which is the primary display's corner only when nothing lies left or above.
+        const Display primary = m_env.displays.getPrimaryDisplay();
+        const QPointF at = primary.visiblePosition.value_or(QPointF());
+        return captureWindowsRect(
+            {at.x(), at.y(), at.x() + primary.size.width(), at.y() + primary.size.height()});
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Screen capture failed: ") + errorText(e));
+        return std::nullopt;
+    }
+}
+
+EdgeRect ScreenshotService::toDesktop(const EdgeRect& windowRect) const {
+    const QPointF offset = m_env.displays.getTotalOffset();
+    return {windowRect.left + offset.x(), windowRect.top + offset.y(), windowRect.right + offset.x(),
+            windowRect.bottom + offset.y()};
+}
+
+std::optional<QByteArray> ScreenshotService::capture(const std::optional<EdgeRect>& desktopRect) {
+    return desktopRect ? captureWindowsRect(*desktopRect) : captureWindowsFullScreen();
+}
+
+QCoro::Task<std::optional<QString>> ScreenshotService::saveInto(std::optional<QString> folder,
+                                                                std::optional<EdgeRect> desktopRect) {
+    if (!folder)
+        co_return std::nullopt;
+    // Named before the picture is taken: the time in the name is the moment asked for.
+    const QString name = generateFileName();
+    const std::optional<QByteArray> bytes = capture(desktopRect);
+    if (!bytes)
+        co_return std::nullopt;
+    const QString path =
+        freeScreenshotPath(*folder, name, [](const QString& p) { return QFileInfo::exists(p); });
+    writeNewFile(path, *bytes);
+    co_return path;
+}
+
+QCoro::Task<bool> ScreenshotService::copyToClipboard(std::optional<EdgeRect> desktopRect) {
+    const std::optional<QByteArray> bytes = capture(desktopRect);
+    if (!bytes)
+        co_return false;
+    m_env.clipboard.setPng(*bytes);
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> ScreenshotService::captureScreen() {
+    return saveInto(downloadsPath(), std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> ScreenshotService::captureToDirectory(QString folder) {
+    return saveInto(std::move(folder), std::nullopt);
+}
+
+QCoro::Task<bool> ScreenshotService::captureToClipboard() {
+    return copyToClipboard(std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> ScreenshotService::captureRegion(EdgeRect rect) {
+    return saveInto(downloadsPath(), toDesktop(rect));
+}
+
+QCoro::Task<std::optional<QString>> ScreenshotService::captureRegionToDirectory(QString folder,
+                                                                                EdgeRect rect) {
+    return saveInto(std::move(folder), toDesktop(rect));
+}
+
+QCoro::Task<bool> ScreenshotService::captureRegionToClipboard(EdgeRect rect) {
+    return copyToClipboard(toDesktop(rect));
+}
+
+QCoro::Task<std::optional<QImage>> ScreenshotService::captureOverlaySnapshot() {
+    while (m_snapshotRunning)
+        co_await qCoro(this, &ScreenshotService::snapshotFinished);
+    m_snapshotRunning = true;
+    const bool excluded = co_await m_env.exclusion.setExcludeFromCapture(true);
+    std::optional<QImage> image;
+    try {
+        if (excluded)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        else
+            co_await m_env.exclusion.hideWindowContent();
+        image = grabDesktopRect(m_env.displays.getTotalBounds());
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("ScreenshotService._captureOverlaySnapshotBytes failed: ") + errorText(e));
+    }
+    // Also after a failure: the overlay must never stay invisible.
+    if (excluded)
+        co_await m_env.exclusion.setExcludeFromCapture(false);
+    else
+        m_env.exclusion.showWindowContent();
+    m_snapshotRunning = false;
+    emit snapshotFinished();
+    co_return image;
+}
+
+QCoro::Task<std::optional<QImage>> ScreenshotService::captureOverlaySnapshotImage() {
+    // Kept as an image: encoding it as PNG only to decode it again would cost most of the time.
+    std::optional<QImage> image = co_await captureOverlaySnapshot();
+    co_return image;
+}
+
+QCoro::Task<std::optional<QString>> ScreenshotService::captureOverlaySnapshotToFile(QString folder) {
+    try {
+        const std::optional<QImage> image = co_await captureOverlaySnapshot();
+        const std::optional<QByteArray> bytes = image ? encodePng(*image) : std::nullopt;
+        if (!bytes) {
+            std::optional<QString> fallback = co_await captureToDirectory(folder);
+            co_return fallback;
+        }
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("inkvale_overlay_%1.png").arg(m_env.clock() / 1000));
+        QFile::remove(path);
+        writeNewFile(path, *bytes);
+        co_return path;
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("ScreenshotService.captureOverlaySnapshotToFile failed: ") + errorText(e));
+        co_return std::nullopt;
+    }
+}
+
+} // namespace inkvale
