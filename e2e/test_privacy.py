@@ -2,6 +2,7 @@
 checkerboard shows it blurred on screen and again after a restart, and the magnifier's lens shows
 the desktop point under the pointer, twice its size, at the lens centre."""
 
+import math
 import time
 import unittest
 
@@ -80,15 +81,23 @@ class PrivacyTest(DesktopTestCase):
         offsets = [(dx, dy) for dx in range(-80, 81, 7) for dy in range(-80, 81, 7) if dx * dx + dy * dy < 85 * 85]
 
         def share_matching(image, zoom):
+            """Share of the samples around the pointer that show the desktop point zoom times
+            closer to it. Lens pixel p + d shows the desktop at p + (d + 0.5) / zoom (pixel
+            centres); samples that fall near a square's edge, where smoothing mixes black and
+            white, are left out."""
             pixels = image.load()
-            hits = 0
+            hits = total = 0
             for dx, dy in offsets:
+                at = [pointer[i] + (d + 0.5) / zoom for i, d in enumerate((dx, dy))]
+                if any(math.floor((c - 0.75) / CELL) != math.floor((c + 0.75) / CELL) for c in at):
+                    continue
                 shown = pixels[pointer[0] + dx, pointer[1] + dy]
-                expected = reference[round(pointer[0] + dx / zoom), round(pointer[1] + dy / zoom)]
+                expected = reference[math.floor(at[0]), math.floor(at[1])]
+                total += 1
                 hits += all(abs(a - b) < 60 for a, b in zip(shown, expected))
-            return hits / len(offsets)
+            return hits / max(total, 1)
 
-        shown, image = wait_for_picture(self.desktop, lambda i: share_matching(i, 2) > 0.9, timeout=5)
+        shown, image = wait_for_picture(self.desktop, lambda i: share_matching(i, 2) > 0.95, timeout=5)
         self.assertTrue(shown, f"the lens does not show the desktop twice its size around the pointer "
                                f"({share_matching(image, 2):.2f} of the samples match); "
                                f"see {keep_picture(image, 'lens')}")
