@@ -278,6 +278,14 @@ void SettingsState::setToolEnabled(DrawingTool tool, bool enabled) {
     update(&Settings::tools, tools);
 }
 
+void SettingsState::moveTool(int from, int to) {
+    QList<ToolConfig> tools = m_values.tools;
+    if (from < 0 || to < 0 || from >= tools.size() || to >= tools.size())
+        return;
+    tools.move(from, to);
+    update(&Settings::tools, tools);
+}
+
 void SettingsState::setShortcut(const QString& action, const QString& keyCombo) {
     QList<ShortcutConfig> shortcuts = m_values.shortcuts;
     const auto entry = std::find_if(shortcuts.begin(), shortcuts.end(),

@@ -67,6 +67,9 @@ public:
     void setScreenshotPath(const std::optional<QString>& path);
     // These three accept only ids of the built-in tables; any other id changes nothing.
     void setToolEnabled(DrawingTool tool, bool enabled);
+    // Moves the tool list's entry at `from` to position `to`; the toolbar shows tools in this
+    // order. Positions outside the list change nothing.
+    void moveTool(int from, int to);
     void setShortcut(const QString& action, const QString& keyCombo);
     void clearShortcut(const QString& action);
     // "all" selects every display; a display index toggles it, and the last one removed

@@ -275,7 +275,10 @@ HotkeyScopeInputs OverlayController::hotkeyScopeInputs() const {
 void OverlayController::toggleWhiteboard() {
     if (!m_mounted)
         return;
-    m_env.workspace.toggleWhiteboardMode(m_env.settings.values().activeSettingsTab == whiteboardSettingsTab);
+    // The tab index outlives the window, so only an open window on its whiteboard tab counts:
+    // there the user is choosing the board's look and wants to keep drawing with the same tool.
+    m_env.workspace.toggleWhiteboardMode(m_ui.isSettingsOpen &&
+                                         m_env.settings.values().activeSettingsTab == whiteboardSettingsTab);
 }
 
 void OverlayController::takeScreenshot() {
@@ -303,6 +306,53 @@ void OverlayController::onToolbarMenuClosed() {
     if (m_ui.openPopupCount > 0)
         --m_ui.openPopupCount;
     onPopupCountChanged();
+}
+
+void OverlayController::onSettingsClosed() {
+    if (!m_mounted)
+        return;
+    m_ui.isSettingsOpen = false;
+    m_ui.isPointerOverUi = false;
+    rebuild();
+    m_clickThrough.updateClickThrough();
+    syncHotkeyScope();
+}
+
+void OverlayController::onSettingsHoverEnter() {
+    if (!m_mounted)
+        return;
+    m_ui.isPointerOverUi = true;
+    rebuild();
+    m_clickThrough.updateClickThrough();
+}
+
+void OverlayController::onSettingsHoverExit() {
+    if (!m_mounted)
+        return;
+    m_ui.isPointerOverUi = false;
+    rebuild();
+    m_clickThrough.updateClickThrough();
+}
+
+void OverlayController::onSettingsPopupOpened() {
+    if (!m_mounted)
+        return;
+    ++m_ui.openPopupCount;
+    m_clickThrough.updateClickThrough();
+}
+
+void OverlayController::onSettingsPopupClosed() {
+    if (!m_mounted)
+        return;
+    if (m_ui.openPopupCount > 0)
+        --m_ui.openPopupCount;
+    m_clickThrough.updateClickThrough();
+}
+
+void OverlayController::onSettingsPositionChanged(QPointF position) {
+    // Read by the cursor poll; nothing on screen depends on it.
+    if (m_mounted)
+        m_ui.settingsWindowPosition = position;
 }
 
 void OverlayController::onPopupCountChanged() {

@@ -82,6 +82,13 @@ public:
     void onToolbarMenuOpened();
     void onToolbarMenuClosed();
     void onToolbarSizeChanged(QSizeF size);
+    // The settings window's reports, named like the toolbar's.
+    void onSettingsClosed();
+    void onSettingsHoverEnter();
+    void onSettingsHoverExit();
+    void onSettingsPopupOpened();
+    void onSettingsPopupClosed();
+    void onSettingsPositionChanged(QPointF position);
     // While a region is being chosen the toolbar must not open menus under the passing pointer.
     bool toolbarSuppressesHover() const;
     // Moves the toolbar back onto a display when the one it stood on is gone.

@@ -10,6 +10,7 @@
 #include "services/tray_service.h"
 #include "ui/drawing_canvas.h"
 #include "ui/frame_scheduler.h"
+#include "ui/settings/settings_window.h"
 #include "ui/toolbar/floating_toolbar.h"
 #include "ui/whiteboard_background.h"
 
@@ -113,6 +114,57 @@ void OverlayScreen::rebuild() {
         m_toolbar->setWindowFocused(m_controller->ui().isWindowFocused);
         m_toolbar->setDarkMode(isDarkModeActive());
     }
+    showSettingsWindow();
+}
+
+void OverlayScreen::showSettingsWindow() {
+    const OverlayUiState& ui = m_controller->ui();
+    const SettingsLook look{.dark = isDarkModeActive(), .accent = m_env.settings.values().accentColor};
+    if (!ui.isSettingsOpen) {
+        if (m_settingsWindow) {
+            // Later: this runs inside the close button's own click.
+            m_settingsWindow->hide();
+            m_settingsWindow->deleteLater();
+            m_settingsWindow = nullptr;
+        }
+        return;
+    }
+    if (m_settingsWindow) {
+        m_settingsWindow->setInitialTab(ui.settingsInitialTab);
+        m_settingsWindow->setLook(look);
+        return;
+    }
+    QPointer<OverlayController> c(m_controller.get());
+    const auto call = [c](void (OverlayController::*method)()) {
+        return [c, method] {
+            if (c && c->isMounted())
+                (c.data()->*method)();
+        };
+    };
+    const MultiMonitorService& displays = m_env.displays;
+    m_settingsWindow = new SettingsWindow(
+        m_env.workspace, m_env.settings,
+        SettingsDesktop{
+            .primaryDisplay = [&displays] { return displays.getPrimaryDisplay(); },
+            .totalOffset = [&displays] { return displays.getTotalOffset(); },
+            .allDisplays = [&displays] { return displays.getAllDisplays(); },
+            .chooseFolder = chooseFolderWithDialog,
+            .openUrl = launchUrl,
+        },
+        SettingsWindowInputs{
+            .initialTab = ui.settingsInitialTab,
+            .onClose = call(&OverlayController::onSettingsClosed),
+            .onHoverEnter = call(&OverlayController::onSettingsHoverEnter),
+            .onHoverExit = call(&OverlayController::onSettingsHoverExit),
+            .onPopupOpened = call(&OverlayController::onSettingsPopupOpened),
+            .onPopupClosed = call(&OverlayController::onSettingsPopupClosed),
+            .onPositionChanged =
+                [c](QPointF position) {
+                    if (c && c->isMounted())
+                        c->onSettingsPositionChanged(position);
+                },
+        },
+        look, this);
 }
 
 bool OverlayScreen::isDarkModeActive() const {

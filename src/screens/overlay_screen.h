@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "screens/overlay_controller.h"
+#include "ui/settings/settings_window.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -53,6 +54,8 @@ public:
     DrawingCanvas* canvas() const { return m_canvas; }
     WhiteboardBackground* whiteboard() const { return m_whiteboard; }
     FloatingToolbar* toolbar() const { return m_toolbar; }
+    // The settings window while it is open, otherwise null.
+    SettingsWindow* settingsWindow() const { return m_settingsWindow; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +66,7 @@ private:
     void rebuild();
     void onChromeChanged();
     FloatingToolbar* makeToolbar();
+    void showSettingsWindow();
     QCoro::Task<> focusWindow();
     bool isDarkModeActive() const;
 
@@ -73,6 +77,7 @@ private:
     QPointer<OverlayWindow> m_window;
     std::unique_ptr<OverlayController> m_controller;
     FloatingToolbar* m_toolbar = nullptr;
+    QPointer<SettingsWindow> m_settingsWindow;
 };
 
 } // namespace inkvale

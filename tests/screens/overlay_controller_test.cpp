@@ -242,6 +242,40 @@ TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
     EXPECT_GT(rebuilds, 0);
 }
 
+TEST_F(OverlayControllerTest, ClosingSettingsGivesThePointerBack) {
+    mount();
+    controller->openSettingsTab(0);
+    controller->onSettingsPositionChanged(QPointF(600, 250));
+    controller->onSettingsHoverEnter();
+    EXPECT_TRUE(controller->ui().isPointerOverUi);
+    EXPECT_FALSE(window.ignoresMouseEvents()) << "the window takes the pointer over the panel";
+    controller->onSettingsPopupOpened();
+    controller->onSettingsPopupClosed();
+    controller->onSettingsPopupClosed();
+    EXPECT_EQ(controller->ui().openPopupCount, 0) << "an extra close never counts below nothing";
+
+    const int before = rebuilds;
+    controller->onSettingsClosed();
+    EXPECT_FALSE(controller->ui().isSettingsOpen);
+    EXPECT_FALSE(controller->ui().isPointerOverUi);
+    EXPECT_GT(rebuilds, before);
+    EXPECT_TRUE(window.ignoresMouseEvents()) << "clicks reach the windows beneath again";
+}
+
+TEST_F(OverlayControllerTest, WhiteboardKeepsTheToolOnlyWhileItsSettingsTabShows) {
+    mount();
+    controller->openSettingsTab(4);
+    settings->setActiveSettingsTab(4);
+    controller->toggleWhiteboard();
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::cursor) << "the user is choosing the board's look";
+    controller->toggleWhiteboard();
+
+    controller->onSettingsClosed();
+    ASSERT_EQ(settings->values().activeSettingsTab, 4) << "closing keeps the last tab";
+    controller->toggleWhiteboard();
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::freehand) << "a closed window holds nothing back";
+}
+
 TEST_F(OverlayControllerTest, LocateToolbarCentresAndKeepsThePlace) {
     settings->setToolbarHorizontal(true);
     mount();

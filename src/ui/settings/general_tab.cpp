@@ -1,0 +1,84 @@
+#include "models/multi_workspace_state.h"
+#include "models/settings_state.h"
+#include "ui/settings/reset_control.h"
+#include "ui/settings/section_card.h"
+#include "ui/settings/setting_toggle_row.h"
+#include "ui/settings/settings_pages.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace inkvale {
+
+namespace {
+
+struct ToggleSpec {
+    const char* title;
+    const char* description;
+    bool Settings::*field;
+    void (SettingsState::*setter)(bool);
+};
+
+const ToggleSpec generalToggles[] = {
+    {"Remember content after exit", "Restore drawings on next launch", &Settings::rememberContentAfterExit,
+     &SettingsState::setRememberContentAfterExit},
+    {"Clear annotations when toolbar is minimized", "Auto-clear all drawings when collapsing the toolbar",
+     &Settings::clearAnnotationsOnMinimize, &SettingsState::setClearAnnotationsOnMinimize},
+    {"Show cursor highlight", "Display a pulsing ring around the cursor", &Settings::cursorIndicatorEnabled,
+     &SettingsState::setCursorIndicatorEnabled},
+    {"Stylus barrel button erases", "Hold the pen button while drawing to erase", &Settings::stylusButtonEraser,
+     &SettingsState::setStylusButtonEraser},
+    {"Inverted stylus erases", "Flip the pen upside-down to use as an eraser", &Settings::invertedStylusEraser,
+     &SettingsState::setInvertedStylusEraser},
+    {"Mouse wheel selects from tool groups", "Scroll to cycle freehand, shapes, widths",
+     &Settings::mouseWheelToolGroup, &SettingsState::setMouseWheelToolGroup},
+    {"Use separate stroke width per tool", "Freehand, highlighter, text, shapes, and laser keep different widths",
+     &Settings::useSeparateStrokeWidths, &SettingsState::setUseSeparateStrokeWidths},
+    {"Start on startup", "Launch Inkvale when you log in", &Settings::startOnLogin, &SettingsState::setStartOnLogin},
+    {"Send crash data to Inkvale", "Help improve stability with anonymous reports", &Settings::sendCrashData,
+     &SettingsState::setSendCrashData},
+    {"Check for updates on startup", "Automatically look for new versions", &Settings::checkForUpdatesOnStartup,
+     &SettingsState::setCheckForUpdatesOnStartup},
+};
+
+} // namespace
+
+QWidget* makeGeneralTab(SettingsPageContext& context) {
+    SettingsState& settings = context.settings;
+    auto* page = tabColumn();
+    auto* layout = static_cast<QVBoxLayout*>(page->layout());
+    layout->addWidget(settingsHeading(QStringLiteral("Preferences"), context.look));
+    auto* card = new SectionCard(context.look);
+    for (const ToggleSpec& spec : generalToggles) {
+        card->addRow(new SettingToggleRow(
+            QString::fromUtf8(spec.title), QString::fromUtf8(spec.description), settings.values().*spec.field,
+            [&settings, setter = spec.setter](bool on) { (settings.*setter)(on); }, context.look));
+    }
+    layout->addWidget(card);
+
+    QPointer<SettingsPanel> panel(&context.panel);
+    MultiWorkspaceState& workspace = context.workspace;
+    auto* reset = new ResetControl(
+        context.panel.isResetConfirming(),
+        [panel](bool confirming) {
+            if (panel)
+                panel->setResetConfirming(confirming);
+        },
+        [panel, &settings, &workspace] {
+            if (!panel)
+                return;
+            settings.resetFactoryDefaults();
+            // The drawing's own values follow only while the window is still there to say so.
+            if (!panel)
+                return;
+            workspace.resetToDefaults();
+            panel->setResetConfirming(false);
+        },
+        context.look);
+    reset->setObjectName(QStringLiteral("resetControl"));
+    layout->addWidget(reset);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace inkvale

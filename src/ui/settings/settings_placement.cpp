@@ -1,0 +1,17 @@
+#include "ui/settings/settings_placement.h"
+
+namespace inkvale {
+
+QPointF settingsWindowCentredOn(const Display& primary, QPointF totalOffset) {
+    // On X11 the primary display need not start at the desktop's origin (a display on its left
+    // keeps every coordinate positive), so its own position counts too.
+    const QPointF origin = primary.visiblePosition.value_or(QPointF(0, 0));
+    return QPointF(origin.x() + primary.size.width() / 2 - totalOffset.x() - settingsWindowWidth / 2,
+                   origin.y() + primary.size.height() / 2 - totalOffset.y() - settingsWindowHeight / 2);
+}
+
+QPointF settingsWindowCentredIn(QSizeF overlay) {
+    return QPointF(overlay.width() / 2 - settingsWindowWidth / 2, overlay.height() / 2 - settingsWindowHeight / 2);
+}
+
+} // namespace inkvale
