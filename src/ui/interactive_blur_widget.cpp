@@ -28,7 +28,30 @@ bool isPlaceable(const EdgeRect& r) {
 InteractiveBlurWidget::InteractiveBlurWidget(const BlurRegion& region, PrivacyMaskPainter& mask,
                                              QWidget* parent)
     : QWidget(parent), m_region(region), m_mask(mask) {
+    // The pointer's shape tells what a press would do: resize at a handle, move a selected body.
+    setMouseTracking(true);
     place();
+}
+
+Qt::CursorShape InteractiveBlurWidget::shapeAt(QPointF at) const {
+    const QRectF body = bodyRect();
+    if (m_selected) {
+        for (const privacy_region::Handle& handle : privacy_region::handles()) {
+            if (!privacy_region::handleTouchRect(body, handle).contains(at))
+                continue;
+            using namespace privacy_region;
+            const int e = handle.edges;
+            if (e == (left | top) || e == (right | bottom))
+                return Qt::SizeFDiagCursor;
+            if (e == (right | top) || e == (left | bottom))
+                return Qt::SizeBDiagCursor;
+            return (e & (left | right)) ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+        }
+    }
+    if (body.contains(at))
+        return m_selected ? Qt::SizeAllCursor : Qt::PointingHandCursor;
+    // The frame around the body belongs to the canvas, which shows its own shape.
+    return parentWidget() ? parentWidget()->cursor().shape() : Qt::ArrowCursor;
 }
 
 void InteractiveBlurWidget::setRegion(const BlurRegion& region) {
@@ -146,8 +169,16 @@ void InteractiveBlurWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void InteractiveBlurWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (m_grip == Grip::none)
+    if (m_grip == Grip::none) {
+        if (event->buttons() == Qt::NoButton) {
+            const Qt::CursorShape shape = shapeAt(event->position());
+            if (cursor().shape() != shape)
+                setCursor(shape);
+        }
+        // The pointer's position is the canvas's business too.
+        event->ignore();
         return;
+    }
     // Measured on the screen, because the widget itself moves while it is dragged.
     const QPointF delta = event->globalPosition() - m_pressGlobal;
     if (!m_dragging) {

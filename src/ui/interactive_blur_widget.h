@@ -47,6 +47,7 @@ private:
     enum class Grip { none, body, handle };
 
     void place();
+    Qt::CursorShape shapeAt(QPointF at) const;
     // The region's rectangle in this widget's coordinates.
     QRectF bodyRect() const;
     // Runs a callback; answers false when the callback removed this widget.

@@ -170,6 +170,19 @@ TEST_F(PrivacyRegionsTest, TheRightHandleResizesDownToTheMinimumWidth) {
     const QString id = makeRegion({100, 100}, {200, 160});
     tap({150, 130});
     ASSERT_EQ(workspace->document().selectedBlurRegionId(), id);
+    // The pointer's shape tells what a press would do.
+    InteractiveBlurWidget* widget = canvas->privacyRegions()->regionWidget(id);
+    const struct {
+        QPoint at;
+        Qt::CursorShape shape;
+    } shapes[] = {{{192, 130}, Qt::SizeHorCursor},
+                  {{100, 100}, Qt::SizeFDiagCursor},
+                  {{150, 158}, Qt::SizeVerCursor},
+                  {{140, 125}, Qt::SizeAllCursor}};
+    for (const auto& s : shapes) {
+        moveTo(s.at);
+        EXPECT_EQ(widget->cursor().shape(), s.shape) << s.at.x() << "," << s.at.y();
+    }
     // The centre-right handle's touch square is 28 wide, inside the frame 6 beyond the edge.
     drag({192, 130}, {97, 130});
     EXPECT_EQ(rectOf(id), (EdgeRect{100, 100, 120, 160}));
