@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace inkvale {
@@ -14,6 +15,14 @@ namespace inkvale {
 namespace {
 QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
+}
+
+// The magnifier's picture shows the whole desktop, so it goes where only this user can look:
+// the per-user runtime folder (owned by the user, mode 0700), or the system's temporary folder
+// where there is none.
+QString privateTemporaryFolder() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
 }
 } // namespace
 
@@ -79,7 +88,8 @@ QCoro::Task<> DesktopStills::captureMagnifierBackground() {
         co_return;
     QPointer<DesktopStills> self(this);
     try {
-        const QString folder = m_env.temporaryFolder.isEmpty() ? QDir::tempPath() : m_env.temporaryFolder;
+        const QString folder =
+            m_env.temporaryFolder.isEmpty() ? privateTemporaryFolder() : m_env.temporaryFolder;
         const std::optional<QString> path = co_await m_env.capture->captureOverlaySnapshotToFile(folder);
         if (!path)
             co_return;

@@ -24,7 +24,7 @@ public:
     struct Environment {
         DesktopCapture* capture = nullptr;
         FrameCallbacks* frames = nullptr;
-        QString temporaryFolder; // empty: the system's temporary folder
+        QString temporaryFolder; // empty: the user's runtime folder, else the system's temporary one
         // Draws the current annotations onto a desktop still for the magnifier's picture.
         std::function<QImage(const QImage&)> compositor;
         // Whether the magnifier is still the tool when its picture arrives.

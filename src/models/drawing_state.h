@@ -28,7 +28,7 @@ class FrameCallbacks;
 struct DrawingStateEnvironment {
     Clock clock = systemClock();
     QString contentFilePath; // empty: drawing_content.json in the application data folder
-    QString temporaryFolder; // empty: the system's temporary folder
+    QString temporaryFolder; // empty: the user's runtime folder, else the system's temporary one
     DesktopCapture* capture = nullptr;
     FrameCallbacks* frames = nullptr;
     // Draws the current annotations onto a desktop still for the magnifier's picture.

@@ -31,6 +31,9 @@ QByteArray composedPng(const QString& path, const std::function<QImage(const QIm
 
 bool composeMagnifierPicture(const QString& path, const std::function<QImage(const QImage&)>& compositor) {
     try {
+        // A picture of the whole desktop is the user's alone, even in a shared temporary folder;
+        // the rewrite below keeps these permissions.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QByteArray png = composedPng(path, compositor);
         if (png.isEmpty()) {
             removeTemporaryFile(path);

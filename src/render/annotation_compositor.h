@@ -20,10 +20,11 @@ struct AnnotationSnapshot {
 };
 
 // The desktop image with the annotations drawn in as the overlay shows them: privacy regions
-// first (a blurred copy of the same image inside each region's rectangle, square corners, no
-// tint), then the strokes, then the texts. totalSize is the overlay's logical size; the image
-// may have more pixels than that (a scaled display), and logical coordinates are stretched onto
-// its pixels. A region's sigma is in logical pixels and grows with that stretch.
+// first (a blurred copy of the same image inside each region's rectangle, or the opaque fill of
+// a solid one; square corners, no tint), then the strokes, then the texts. totalSize is the
+// overlay's logical size; the image may have more pixels than that (a scaled display), and
+// logical coordinates are stretched onto its pixels. A region's sigma is in logical pixels and
+// grows with that stretch.
 //
 // Returns the image unchanged when the drawings are hidden, when there is nothing to draw, or
 // when totalSize is not a finite positive size; otherwise a new premultiplied ARGB image of the

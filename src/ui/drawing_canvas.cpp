@@ -6,6 +6,8 @@
 #include "ui/frame_pacer.h"
 #include "ui/frame_scheduler.h"
 #include "ui/interactive_text_widget.h"
+#include "ui/magnifier_lens.h"
+#include "ui/privacy_regions_layer.h"
 #include "ui/pulsing_cursor.h"
 #include "ui/stroke_layer.h"
 #include "ui/text_input_dialog.h"
@@ -32,20 +34,23 @@ DrawingCanvas::DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settin
                              Clock clock)
     : QWidget(parent), m_drawing(drawing), m_settings(settings), m_clock(std::move(clock)),
       m_frames(new FrameScheduler(this)), m_pacer(new FramePacer(this)), m_strokeLayer(new StrokeLayer(this)),
-      m_cursorRing(new PulsingCursor(this)) {
+      m_cursorRing(new PulsingCursor(this)), m_privacyRegions(new PrivacyRegionsLayer(drawing, this)),
+      m_magnifierLens(new MagnifierLens(this)) {
     // The strokes and the ring follow the pointer: one repaint per display frame for both.
     m_strokeLayer->setFramePacer(m_pacer);
     m_cursorRing->setFramePacer(m_pacer);
     connect(m_strokeLayer, &StrokeLayer::areaChanged, this, &DrawingCanvas::layersChanged);
     setMouseTracking(true);
     setAttribute(Qt::WA_TabletTracking);
-    // The window behind stays visible: the canvas paints nothing of its own yet.
+    // The window behind stays visible: the canvas paints only the preview of a new region.
     setAttribute(Qt::WA_NoSystemBackground);
     m_cursorRing->hide();
     m_drawing.stills().setFrameCallbacks(m_frames);
     connect(&m_drawing, &MultiWorkspaceState::changed, this, &DrawingCanvas::rebuild);
-    // Of the settings, only the ring shows anything; pen-button rules are read at each press.
+    // Of the settings, only the ring and the lens's rim show anything; pen-button rules are read
+    // at each press.
     connect(&m_settings, &SettingsState::changed, this, &DrawingCanvas::updateCursorRing);
+    connect(&m_settings, &SettingsState::changed, this, &DrawingCanvas::updateMagnifierLens);
     rebuild();
     restack();
 }
@@ -158,6 +163,7 @@ void DrawingCanvas::setHoverPosition(std::optional<QPointF> position) {
         return;
     m_hoverPosition = position;
     updateCursorRing();
+    updateMagnifierLens();
     emit hoverPositionChanged();
 }
 
@@ -264,6 +270,10 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
         m_firstFramePainted = true;
         QTimer::singleShot(0, this, &DrawingCanvas::afterFirstFrame);
     }
+    if (m_privacyPreview) {
+        QPainter painter(this);
+        m_privacyRegions->mask().paint(painter, *m_privacyPreview, m_drawing.pen().currentPrivacyEffect());
+    }
 }
 
 void DrawingCanvas::afterFirstFrame() {
@@ -277,6 +287,7 @@ void DrawingCanvas::afterFirstFrame() {
 }
 
 void DrawingCanvas::renderLayers(QPainter& painter, const QRect& area) {
+    m_privacyRegions->render(painter, area);
     if (!m_strokeLayer->isHidden())
         m_strokeLayer->renderCached(painter, area);
 }
@@ -285,6 +296,8 @@ void DrawingCanvas::resizeEvent(QResizeEvent* event) {
     const QRect area = rect();
     m_strokeLayer->setGeometry(area);
     m_cursorRing->setGeometry(area);
+    m_magnifierLens->setScreenSize(size());
+    updatePrivacyRegions();
     if (m_textInputDialog)
         m_textInputDialog->setGeometry(area);
     QWidget::resizeEvent(event);
@@ -300,9 +313,12 @@ void DrawingCanvas::rebuild() {
     if (cursor().shape() != shape)
         setCursor(shape);
     updateCursorRing();
+    updatePrivacyRegions();
+    updatePrivacyPreview();
     updateStrokeLayer();
     updateTextWidgets();
     updateTextInputDialog();
+    updateMagnifierLens();
 }
 
 void DrawingCanvas::updateCursorRing() {
@@ -315,6 +331,42 @@ void DrawingCanvas::updateCursorRing() {
     if (shown)
         m_cursorRing->setPosition(*m_hoverPosition);
     m_cursorRing->setVisible(shown);
+}
+
+void DrawingCanvas::updatePrivacyRegions() {
+    bool restackNeeded = false;
+    const QRegion changed = m_privacyRegions->update(QSizeF(size()), restackNeeded);
+    if (restackNeeded)
+        restack();
+    if (!changed.isEmpty())
+        emit layersChanged(changed);
+}
+
+void DrawingCanvas::updatePrivacyPreview() {
+    std::optional<QRectF> preview;
+    if (m_drawing.chrome().areDrawingsVisible() && m_drawing.pen().currentTool() == DrawingTool::blur) {
+        const std::optional<StrokeSnapshot> stroke = m_drawing.currentStrokeSnapshot();
+        if (stroke && stroke->size() >= 2)
+            preview = EdgeRect::fromCorners(stroke->at(0).position, stroke->at(stroke->size() - 1).position)
+                          .toRectF();
+    }
+    if (preview == m_privacyPreview)
+        return;
+    // Whole pixels around both rectangles, for their anti-aliased edges.
+    QRegion dirty;
+    if (m_privacyPreview)
+        dirty += m_privacyPreview->toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (preview)
+        dirty += preview->toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_privacyPreview = preview;
+    update(dirty);
+}
+
+void DrawingCanvas::updateMagnifierLens() {
+    const bool shown = m_drawing.pen().currentTool() == DrawingTool::magnifier;
+    m_magnifierLens->setRimColor(m_settings.values().accentColor);
+    m_magnifierLens->setImagePath(m_drawing.stills().magnifierBackgroundImagePath());
+    m_magnifierLens->setPosition(shown ? m_hoverPosition : std::nullopt);
 }
 
 void DrawingCanvas::updateStrokeLayer() {
@@ -418,11 +470,13 @@ void DrawingCanvas::updateTextInputDialog() {
 
 void DrawingCanvas::restack() {
     m_cursorRing->raise();
+    m_privacyRegions->raiseWidgets();
     m_strokeLayer->raise();
     for (const QString& id : std::as_const(m_textOrder))
         m_textWidgets.value(id)->raise();
     if (m_textInputDialog)
         m_textInputDialog->raise();
+    m_magnifierLens->raise();
 }
 
 // --- text elements ---

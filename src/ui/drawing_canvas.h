@@ -15,7 +15,9 @@ namespace inkvale {
 class FramePacer;
 class FrameScheduler;
 class InteractiveTextWidget;
+class MagnifierLens;
 class MultiWorkspaceState;
+class PrivacyRegionsLayer;
 class PulsingCursor;
 class SettingsState;
 class StrokeLayer;
@@ -26,9 +28,9 @@ class TextInputDialog;
 // business (click-through); the canvas takes whatever reaches it.
 //
 // Layers, bottom to top, each a child widget; a later one covers (and is hit before) an earlier:
-//   the canvas itself (input; the privacy-region preview will paint here),
-//   the cursor ring, [privacy regions: their layer goes here], the strokes, the text elements,
-//   the text entry box, [magnifier lens: on top of everything].
+//   the canvas itself (input; it paints the preview of a privacy region being dragged out),
+//   the cursor ring, the privacy regions with their delete button, the strokes, the text
+//   elements, the text entry box, the magnifier lens.
 class DrawingCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +58,8 @@ public:
     InteractiveTextWidget* textWidget(const QString& id) const { return m_textWidgets.value(id); }
     PulsingCursor* cursorRing() const { return m_cursorRing; }
     StrokeLayer* strokeLayer() const { return m_strokeLayer; }
+    PrivacyRegionsLayer* privacyRegions() const { return m_privacyRegions; }
+    MagnifierLens* magnifierLens() const { return m_magnifierLens; }
 
     // Draws what the drawing shows in `area` (canvas coordinates) from the cached layers, without
     // a paint event: panels above the canvas use it to show what lies beneath them.
@@ -90,6 +94,9 @@ private:
     void updateStrokeLayer();
     void updateTextWidgets();
     void updateTextInputDialog();
+    void updatePrivacyRegions();
+    void updatePrivacyPreview();
+    void updateMagnifierLens();
     void restack();
 
     void wireTextWidget(InteractiveTextWidget* widget, const QString& id);
@@ -104,6 +111,10 @@ private:
 
     StrokeLayer* m_strokeLayer;
     PulsingCursor* m_cursorRing;
+    PrivacyRegionsLayer* m_privacyRegions;
+    MagnifierLens* m_magnifierLens;
+    // The rectangle the preview of a new privacy region covers, normalised; none when not shown.
+    std::optional<QRectF> m_privacyPreview;
     QHash<QString, InteractiveTextWidget*> m_textWidgets;
     QList<QString> m_textOrder;
     TextInputDialog* m_textInputDialog = nullptr;

@@ -232,6 +232,39 @@ TEST(ElementJsonRead, SigmaWinsThenOpacityThenTheDefault) {
     }
 }
 
+TEST(ElementJsonRead, TheSolidStyleIsAnExtraKeyThatOlderFormsAndReadersDoWithout) {
+    // A region saved before styles existed reads as the blur it was.
+    const BlurRegion old = BlurRegion::fromJson(
+        parse(R"({"id":"1","left":1,"top":2,"right":30,"bottom":40,"effect":{"sigma":9}})"));
+    EXPECT_EQ(old.effect, (PrivacyEffect{9, PrivacyStyle::blur}));
+
+    // A solid region reads back as written, and a blur is written exactly as before.
+    const BlurRegion solid{"2", {1, 2, 30, 40}, {12.5, PrivacyStyle::solid}};
+    EXPECT_EQ(solid.effect.toJson(), R"({"sigma":12.5,"style":"solid"})");
+    EXPECT_EQ(BlurRegion::fromJson(parse(solid.toJson())), solid);
+    EXPECT_EQ(PrivacyEffect{12.5}.toJson(), R"({"sigma":12.5})");
+
+    // What a reader that knows only "sigma" (and refuses nothing it does not know) sees of a
+    // solid region: the blur of the same strength, its view unchanged.
+    QJsonObject seenByOldReader = parse(solid.effect.toJson());
+    seenByOldReader.remove(QStringLiteral("style"));
+    EXPECT_EQ(QJsonDocument(seenByOldReader).toJson(QJsonDocument::Compact), PrivacyEffect{12.5}.toJson());
+
+    // A style from a newer version, or a broken one, falls back to the blur instead of spoiling
+    // the drawing; the solid style also rides along with the older keys.
+    const struct {
+        const char* json;
+        PrivacyEffect expected;
+    } cases[] = {
+        {R"({"sigma":7,"style":"hatched"})", {7, PrivacyStyle::blur}},
+        {R"({"sigma":7,"style":3})", {7, PrivacyStyle::blur}},
+        {R"({"opacity":1.0,"style":"solid"})", {25, PrivacyStyle::solid}},
+        {R"({"style":"solid"})", {15, PrivacyStyle::solid}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrivacyEffect::fromJson(parse(c.json)), c.expected) << c.json;
+}
+
 TEST(ElementJsonRead, TextWithoutIdGetsOneFromTheGivenTime) {
     const char* rest = R"("text":"t","px":0,"py":0,"color":0,"fontSize":16,"ts":5)";
     const struct {

@@ -119,6 +119,8 @@ TEST_F(FrozenBackgroundTest, TheMagnifierPictureIsATemporaryFileDeletedWithTheTo
     ASSERT_TRUE(path.has_value());
     EXPECT_TRUE(path->startsWith(dir.filePath(QStringLiteral("tmp"))));
     EXPECT_EQ(QImage(*path).size(), capture.image.size());
+    // A picture of the desktop is readable by its user alone.
+    EXPECT_EQ(QFile::permissions(*path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     workspace->setTool(T::cursor);
     EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath());
     EXPECT_FALSE(QFile::exists(*path));

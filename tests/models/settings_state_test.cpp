@@ -351,7 +351,7 @@ TEST_F(SettingsTest, WhatOneRunSavesTheNextReadsBackIdentically) {
         settings->setShowScreenshotSnackbar(false);
         settings->setUseSeparateStrokeWidths(false);
         settings->setClearAnnotationsOnMinimize(true);
-        settings->setPrivacyEffect({22.5});
+        settings->setPrivacyEffect({22.5, PrivacyStyle::solid});
         settings->setStartOnLogin(true);
         settings->setSendCrashData(true);
         settings->setCheckForUpdatesOnStartup(false);

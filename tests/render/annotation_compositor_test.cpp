@@ -4,6 +4,7 @@
 #include "render/annotation_compositor.h"
 
 #include "render/gaussian_blur.h"
+#include "render/privacy_mask.h"
 #include "render/text_drawing.h"
 
 #include <QFontMetricsF>
@@ -196,6 +197,17 @@ TEST(AnnotationCompositorTest, RegionShowsTheDesktopsBlurOnlyInsideItsRectangle)
              {c.pixels.topLeft(), c.pixels.topRight(), c.pixels.bottomLeft(), c.pixels.bottomRight()})
             EXPECT_LE(maxDifference(result, expected, QRect(corner, QSize(1, 1))), c.tolerance);
     }
+}
+
+TEST(AnnotationCompositorTest, ASolidRegionIsAnOpaqueFillWithSquareCorners) {
+    const QImage desktop = noisyDesktop(400, 300);
+    AnnotationSnapshot annotations;
+    annotations.blurRegions = {BlurRegion{QStringLiteral("s"), {50, 40, 150, 90}, {15, PrivacyStyle::solid}}};
+    const QImage result = compositeAnnotationsOnDesktop(desktop, annotations, QSizeF(200, 150));
+    const QRect pixels(QPoint(100, 80), QPoint(299, 179));
+    expectUntouchedOutside(result, desktop, pixels);
+    for (QPoint p : {pixels.topLeft(), pixels.center(), pixels.bottomRight()})
+        EXPECT_EQ(result.pixel(p), PrivacyMaskLook::solid);
 }
 
 TEST(AnnotationCompositorTest, RegionEdgesBetweenPixelsAreAntiAliased) {

@@ -77,6 +77,18 @@ QWidget* makeBlurTab(SettingsPageContext& context) {
     });
     column->addWidget(slider);
     intensityCard->addRow(intensity);
+    // A light blur of large text can be read back; an opaque fill cannot.
+    const bool solid = settings.values().privacyEffect.style == PrivacyStyle::solid;
+    intensityCard->addRow(new SettingToggleRow(
+        QStringLiteral("Solid fill"),
+        QStringLiteral("Hide new blur regions behind an opaque fill instead of a blur"), solid,
+        [&settings, &workspace](bool on) {
+            const PrivacyEffect effect =
+                settings.values().privacyEffect.copyWith({}, on ? PrivacyStyle::solid : PrivacyStyle::blur);
+            settings.setPrivacyEffect(effect);
+            workspace.pen().setPrivacyEffect(effect);
+        },
+        look));
     layout->addWidget(intensityCard);
 
     layout->addSpacing(6);

@@ -231,6 +231,22 @@ TEST_F(SettingsTabsTest, BlurIntensityShowsAndStoresLevels) {
     EXPECT_DOUBLE_EQ(settings->values().privacyEffect.sigma, 5.0);
     EXPECT_DOUBLE_EQ(workspace->pen().currentPrivacyEffect().sigma, 5.0);
     EXPECT_EQ(find<QLabel>(QStringLiteral("blurPercent"))->text(), QStringLiteral("20%"));
+
+    // The solid fill is a style of the same effect: the strength is kept, and back again.
+    SettingToggleRow* solid = row(QStringLiteral("Solid fill"));
+    ASSERT_NE(solid, nullptr);
+    EXPECT_FALSE(solid->isOn());
+    click(solid->toggle());
+    settle();
+    EXPECT_EQ(settings->values().privacyEffect, (PrivacyEffect{5.0, PrivacyStyle::solid}));
+    EXPECT_EQ(workspace->pen().currentPrivacyEffect(), (PrivacyEffect{5.0, PrivacyStyle::solid}));
+    EXPECT_TRUE(row(QStringLiteral("Solid fill"))->isOn());
+    find<QSlider>(QStringLiteral("blurSlider"))->setValue(4);
+    settle();
+    EXPECT_EQ(settings->values().privacyEffect.style, PrivacyStyle::solid) << "the slider keeps the style";
+    click(row(QStringLiteral("Solid fill"))->toggle());
+    settle();
+    EXPECT_EQ(workspace->pen().currentPrivacyEffect(), (PrivacyEffect{25.0, PrivacyStyle::blur}));
 }
 
 TEST_F(SettingsTabsTest, ScreenshotFolderChooser) {
