@@ -109,12 +109,12 @@ ShortcutsTab::ShortcutsTab(ShortcutsTabEnvironment env, QWidget* parent)
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto* list = new ShortcutRowList;
-    list->setAutoFillBackground(false);
     m_rowLayout = new QVBoxLayout(list);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(1); // room for the dividers
     m_rowLayout->addStretch(1);
     m_scroll->setWidget(list);
+    list->setAutoFillBackground(false); // setWidget turns it on; the card's shade shows through
     cardLayout->addWidget(m_scroll);
     layout->addWidget(card, 1);
 
