@@ -29,6 +29,13 @@ def differing_share(a, b, ignore=()):
     return diff.histogram()[255] / (diff.width * diff.height)
 
 
+def stands_out(image, box):
+    """Whether box holds pixels far from the background (a menu; not the toolbar's soft shadow)."""
+    region = image.crop(box)
+    return any(max(abs(a - b) for a, b in zip(c, BACKGROUND)) > 24
+               for _, c in region.getcolors(region.width * region.height))
+
+
 class ScreenshotTest(DesktopTestCase):
 
     def start_with(self, mode, folder=None):
@@ -65,6 +72,19 @@ class ScreenshotTest(DesktopTestCase):
             keep_picture(before, "screenshots-full-screen")
             self.fail(f"{share:.2%} of the screenshot differs from the screen\n{inkvale.log()}")
         self.assertTrue(wait_until(lambda: "Screenshot failed" not in inkvale.log(), 1))
+
+    def test_toolbar_button_screenshot_leaves_the_buttons_menu_out(self):
+        folder = self.new_folder()
+        inkvale, _ = self.start_with("folder", folder)
+        camera = (42, 452)  # the screenshot group's button in the upright toolbar
+        menu_area = (72, 420, 300, 520)  # where its menu opens beside it
+        self.desktop.move_pointer_by_hand(*camera)
+        shown = wait_until(lambda: stands_out(self.desktop.shot(), menu_area), 3)
+        self.assertTrue(shown, "hovering the button should open its menu")
+        self.desktop.xdotool("click", 1)
+        shot = self.wait_for_png(folder)
+        self.assertFalse(stands_out(shot, menu_area),
+                         f"the menu is in the screenshot; see {keep_picture(shot, 'screenshots-menu')}")
 
     def test_region_screenshot_holds_exactly_the_dragged_rectangle(self):
         folder = self.new_folder()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/overlay_controller.h"
 #include "screens/overlay_ui_state.h"
 #include "ui/notification_bar.h"
 #include "ui/region_selection_overlay.h"
@@ -9,8 +10,6 @@
 #include <QPointer>
 
 namespace inkvale {
-
-class OverlayController;
 
 // The screenshot flows' layers on the overlay screen: the region selection while a region is
 // chosen, the preview card while a picture is shown, and the notification bars. They follow
