@@ -23,7 +23,8 @@ QWidget* makeAppearanceTab(SettingsPageContext& context) {
          {SettingsIcon::moon, QStringLiteral("Dark")},
          {SettingsIcon::monitor, QStringLiteral("System")}},
         static_cast<int>(values.themeMode), SegmentedControl::Style::raised,
-        [&settings](int i) { settings.setThemeMode(static_cast<AppThemeMode>(i)); }, look);
+        [&settings](int i) { settings.setThemeMode(static_cast<AppThemeMode>(i)); }, look, nullptr,
+        context.shownBefore ? std::optional(static_cast<int>(context.shownBefore->themeMode)) : std::nullopt);
     theme->setObjectName(QStringLiteral("themeControl"));
     card->addRow(
         titledPart(QStringLiteral("Theme"), QStringLiteral("Select your preferred theme"), theme, look));
@@ -49,7 +50,8 @@ QWidget* makeAppearanceTab(SettingsPageContext& context) {
         {{SettingsIcon::dotsVertical, QStringLiteral("Vertical")},
          {SettingsIcon::dotsHorizontal, QStringLiteral("Horizontal")}},
         values.isToolbarHorizontal ? 1 : 0, SegmentedControl::Style::tinted,
-        [&settings](int i) { settings.setToolbarHorizontal(i == 1); }, look);
+        [&settings](int i) { settings.setToolbarHorizontal(i == 1); }, look, nullptr,
+        context.shownBefore ? std::optional(context.shownBefore->isToolbarHorizontal ? 1 : 0) : std::nullopt);
     orientation->setObjectName(QStringLiteral("orientationControl"));
     card->addRow(titledPart(QStringLiteral("Toolbar Orientation"),
                             QStringLiteral("Choose horizontal or vertical layout"), orientation, look));

@@ -86,7 +86,10 @@ QWidget* makeScreenshotTab(SettingsPageContext& context) {
         {{SettingsIcon::clipboard, QStringLiteral("Clipboard")},
          {SettingsIcon::folder, QStringLiteral("Folder")}},
         static_cast<int>(values.screenshotOutputMode), SegmentedControl::Style::tinted,
-        [&settings](int i) { settings.setScreenshotOutputMode(static_cast<ScreenshotOutputMode>(i)); }, look);
+        [&settings](int i) { settings.setScreenshotOutputMode(static_cast<ScreenshotOutputMode>(i)); }, look,
+        nullptr,
+        context.shownBefore ? std::optional(static_cast<int>(context.shownBefore->screenshotOutputMode))
+                            : std::nullopt);
     mode->setObjectName(QStringLiteral("storageMode"));
     card->addRow(titledPart(QStringLiteral("Storage Mode"),
                             QStringLiteral("Choose where screenshots are saved"), mode, look));

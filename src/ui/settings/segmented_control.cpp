@@ -28,15 +28,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
         p.setPen(Qt::NoPen);
-        if (m_selected && m_style == SegmentedControl::Style::raised) {
-            p.setBrush(SettingsLook::withAlpha(0xFF000000, m_look.dark ? 0.35 : 0.08));
-            p.drawRoundedRect(box.translated(0, 1), 7, 7);
-            p.setBrush(m_look.raisedOption());
-            p.drawRoundedRect(box, 7, 7);
-        } else if (m_selected) {
-            p.setBrush(m_look.accentAt(0.2));
-            p.drawRoundedRect(box, 7, 7);
-        } else if (underMouse()) {
+        // The selected option's highlight is the control's, so that it can slide.
+        if (!m_selected && underMouse()) {
             p.setBrush(m_look.hoverFill());
             p.drawRoundedRect(box, 7, 7);
         }
@@ -64,7 +57,7 @@ private:
 
 SegmentedControl::SegmentedControl(QList<Option> options, int selected, Style style,
                                    std::function<void(int)> onPicked, const SettingsLook& look,
-                                   QWidget* parent)
+                                   QWidget* parent, std::optional<int> shownBefore)
     : QWidget(parent), m_selected(selected), m_style(style), m_look(look) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
@@ -78,6 +71,28 @@ SegmentedControl::SegmentedControl(QList<Option> options, int selected, Style st
         row->addWidget(button, 1);
         m_buttons.append(button);
     }
+    if (shownBefore && *shownBefore != selected && *shownBefore >= 0 && *shownBefore < options.size()) {
+        m_from = shownBefore;
+        m_slide.setStartValue(0.0);
+        m_slide.setEndValue(1.0);
+        m_slide.setDuration(animationMs);
+        m_slide.setEasingCurve(QEasingCurve::OutCubic);
+        connect(&m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        m_slide.start();
+    }
+}
+
+QRectF SegmentedControl::highlightRect() const {
+    auto boxOf = [this](int i) { return QRectF(m_buttons[i]->geometry()).adjusted(3, 3, -3, -3); };
+    if (m_selected < 0 || m_selected >= m_buttons.size())
+        return {};
+    const QRectF to = boxOf(m_selected);
+    if (!m_from || m_slide.state() != QAbstractAnimation::Running)
+        return to;
+    const QRectF from = boxOf(*m_from);
+    const qreal t = m_slide.currentValue().toReal();
+    return QRectF(from.topLeft() + (to.topLeft() - from.topLeft()) * t,
+                  from.size() + (to.size() - from.size()) * t);
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*) {
@@ -86,6 +101,18 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     p.setPen(m_style == Style::tinted ? QPen(m_look.line(), 1) : QPen(Qt::NoPen));
     p.setBrush(m_style == Style::raised ? m_look.segmentGroove() : QColor(Qt::transparent));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    const QRectF box = highlightRect();
+    if (box.isEmpty())
+        return;
+    p.setPen(Qt::NoPen);
+    if (m_style == Style::raised) {
+        p.setBrush(SettingsLook::withAlpha(0xFF000000, m_look.dark ? 0.35 : 0.08));
+        p.drawRoundedRect(box.translated(0, 1), 7, 7);
+        p.setBrush(m_look.raisedOption());
+    } else {
+        p.setBrush(m_look.accentAt(0.2));
+    }
+    p.drawRoundedRect(box, 7, 7);
 }
 
 } // namespace inkvale

@@ -4,9 +4,11 @@
 #include "ui/settings/settings_look.h"
 
 #include <QAbstractButton>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace inkvale {
 
@@ -23,17 +25,27 @@ public:
     };
     enum class Style { raised, tinted };
 
+    static constexpr int animationMs = 200;
+
+    // `shownBefore`: the option the control showed before a change, whose highlight then slides
+    // over to the selected one.
     SegmentedControl(QList<Option> options, int selected, Style style, std::function<void(int)> onPicked,
-                     const SettingsLook& look, QWidget* parent = nullptr);
+                     const SettingsLook& look, QWidget* parent = nullptr,
+                     std::optional<int> shownBefore = {});
 
     int selected() const { return m_selected; }
+    bool isAnimating() const { return m_slide.state() == QAbstractAnimation::Running; }
     QAbstractButton* option(int index) const { return m_buttons.value(index); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRectF highlightRect() const;
+
     int m_selected;
+    std::optional<int> m_from;
+    QVariantAnimation m_slide;
     Style m_style;
     SettingsLook m_look;
     QList<QAbstractButton*> m_buttons;

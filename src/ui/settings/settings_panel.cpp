@@ -128,7 +128,8 @@ void SettingsPanel::setLook(const SettingsLook& look) {
     m_tabList->setLook(look);
     if (auto* backdrop = findChild<QWidget*>(QStringLiteral("panelBackdrop"), Qt::FindDirectChildrenOnly))
         static_cast<PanelBackdrop*>(backdrop)->setLook(look);
-    rebuild();
+    // The next turn: a theme chosen in the Appearance tab arrives inside that control's click.
+    scheduleRebuild();
 }
 
 void SettingsPanel::setResetConfirming(bool on) {
@@ -178,6 +179,8 @@ void SettingsPanel::scheduleRebuild() {
 
 void SettingsPanel::rebuild() {
     m_rebuildPending = false;
+    // What is built now is up to date; a notification of the same values need not build again.
+    m_shown = shownValues(m_settings.values());
     ++m_builds;
     // A rebuild keeps the reader where they were in a long tab.
     QScrollArea* oldScroll = scrollOf(m_content);
@@ -190,7 +193,10 @@ void SettingsPanel::rebuild() {
         m_content->setParent(nullptr);
         m_content->deleteLater();
     }
-    QWidget* content = buildContent(m_selected);
+    const std::optional<Settings> before = m_builtTab == m_selected ? m_builtFrom : std::nullopt;
+    m_builtFrom = m_settings.values();
+    m_builtTab = m_selected;
+    QWidget* content = buildContent(m_selected, before ? &*before : nullptr);
     if (scrollsAsAWhole(m_selected)) {
         auto* scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
@@ -218,8 +224,8 @@ void SettingsPanel::rebuild() {
     }
 }
 
-QWidget* SettingsPanel::buildContent(int tab) {
-    SettingsPageContext context{m_settings, m_workspace, m_desktop, m_look, *this};
+QWidget* SettingsPanel::buildContent(int tab, const Settings* shownBefore) {
+    SettingsPageContext context{m_settings, m_workspace, m_desktop, m_look, *this, shownBefore};
     switch (static_cast<SettingsTab>(tab)) {
     case SettingsTab::general:
         return makeGeneralTab(context);

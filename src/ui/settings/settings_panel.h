@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 class QStackedLayout;
@@ -35,6 +36,9 @@ struct SettingsPageContext {
     const SettingsDesktop& desktop;
     SettingsLook look;
     SettingsPanel& panel;
+    // What the content being replaced showed, when it was this same tab; controls that animate a
+    // change start from it.
+    const Settings* shownBefore = nullptr;
 };
 
 // The body of the settings window: the tab list on the left, the selected tab's content on the
@@ -84,7 +88,7 @@ private:
     static Settings shownValues(Settings values);
     void onSettingsChanged();
     void rebuild();
-    QWidget* buildContent(int tab);
+    QWidget* buildContent(int tab, const Settings* shownBefore);
 
     MultiWorkspaceState& m_workspace;
     SettingsState& m_settings;
@@ -100,6 +104,9 @@ private:
     QWidget* m_contentHolder;
     QPointer<QWidget> m_content;
     Settings m_shown;
+    // What the shown content was built from, and for which tab.
+    std::optional<Settings> m_builtFrom;
+    int m_builtTab = -1;
     int m_builds = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/settings/settings_placement.h"
 
+#include <algorithm>
+
 namespace inkvale {
 
 QPointF settingsWindowCentredOn(const Display& primary, QPointF totalOffset) {
@@ -13,6 +15,17 @@ QPointF settingsWindowCentredOn(const Display& primary, QPointF totalOffset) {
 QPointF settingsWindowCentredIn(QSizeF overlay) {
     return QPointF(overlay.width() / 2 - settingsWindowWidth / 2,
                    overlay.height() / 2 - settingsWindowHeight / 2);
+}
+
+QPointF clampDraggedSettingsWindow(QPointF position, QSizeF overlay, qreal keepVisible,
+                                   qreal titleBarHeight) {
+    if (overlay.isEmpty())
+        return position;
+    const qreal minX = keepVisible - settingsWindowWidth;
+    const qreal maxX = overlay.width() - keepVisible;
+    const qreal maxY = overlay.height() - titleBarHeight;
+    return QPointF(std::clamp(position.x(), minX, std::max(minX, maxX)),
+                   std::clamp(position.y(), 0.0, std::max(0.0, maxY)));
 }
 
 } // namespace inkvale

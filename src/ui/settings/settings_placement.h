@@ -19,4 +19,11 @@ QPointF settingsWindowCentredOn(const Display& primary, QPointF totalOffset);
 // The fallback when the displays cannot be asked: centred in the overlay.
 QPointF settingsWindowCentredIn(QSizeF overlay);
 
+// Where a drag may take the window: partly off the overlay, but never so far that the user loses
+// it. At least `keepVisible` pixels of its width stay on the overlay, and its title bar stays
+// within the overlay's height, so it can always be grabbed again. An empty overlay size (not yet
+// known) limits nothing.
+QPointF clampDraggedSettingsWindow(QPointF position, QSizeF overlay, qreal keepVisible = 80,
+                                   qreal titleBarHeight = 40);
+
 } // namespace inkvale

@@ -109,7 +109,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!m_grab)
             return QWidget::mouseMoveEvent(event);
-        m_window->moveTo(event->globalPosition() - *m_grab);
+        m_window->dragTo(event->globalPosition() - *m_grab);
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -277,6 +277,11 @@ void SettingsWindow::moveTo(QPointF position) {
     move(position.toPoint());
     if (m_inputs.onPositionChanged)
         m_inputs.onPositionChanged(position);
+}
+
+void SettingsWindow::dragTo(QPointF position) {
+    const QSizeF overlay = parentWidget() ? QSizeF(parentWidget()->size()) : QSizeF();
+    moveTo(clampDraggedSettingsWindow(position, overlay, 80, titleBarHeight));
 }
 
 void SettingsWindow::onWorkspaceChanged() {

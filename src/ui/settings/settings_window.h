@@ -34,8 +34,8 @@ struct SettingsWindowInputs {
 // The settings dialog: not a window of the desktop but a 720 x 580 panel floating over the
 // overlay, with a title bar (gear, "Settings", close button), the tab list and content, and a
 // drag strip along the bottom. It stays invisible until it knows where it belongs, then fades in
-// centred on the primary display; it can be dragged by its title bar or its bottom strip, even
-// partly off the overlay, and centres itself again when the toolbar is being located.
+// centred on the primary display; it can be dragged by its title bar or its bottom strip, partly
+// off the overlay but never out of reach, and centres itself again when the toolbar is located.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +75,7 @@ protected:
 private:
     friend class SettingsDragArea;
     void moveTo(QPointF position);
+    void dragTo(QPointF position);
     void onWorkspaceChanged();
     void fadeIn();
 

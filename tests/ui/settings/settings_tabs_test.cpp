@@ -117,8 +117,11 @@ TEST_F(SettingsTabsTest, ToolsCanBeHiddenAndReordered) {
 TEST_F(SettingsTabsTest, AppearanceChoosesThemeAccentAndOrientation) {
     open(1);
     settle();
+    EXPECT_FALSE(find<SegmentedControl>(QStringLiteral("themeControl"))->isAnimating());
     click(find<SegmentedControl>(QStringLiteral("themeControl"))->option(1));
     EXPECT_EQ(settings->values().themeMode, AppThemeMode::dark);
+    EXPECT_TRUE(find<SegmentedControl>(QStringLiteral("themeControl"))->isAnimating())
+        << "the choice slides over from the one shown before";
     click(find<SegmentedControl>(QStringLiteral("orientationControl"))->option(1));
     EXPECT_TRUE(settings->values().isToolbarHorizontal);
     const auto swatches = find<QWidget>(QStringLiteral("accentSwatches"))->findChildren<QAbstractButton*>();

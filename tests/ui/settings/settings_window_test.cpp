@@ -37,6 +37,27 @@ TEST(SettingsPlacement, CentresTheWindowOnThePrimaryDisplay) {
     EXPECT_EQ(settingsWindowCentredIn(QSizeF(1000, 800)), QPointF(140, 110));
 }
 
+TEST(SettingsPlacement, ADragKeepsTheWindowWithinReach) {
+    const QSizeF overlay(1920, 1080);
+    struct Case {
+        const char* what;
+        QPointF wanted;
+        QPointF allowed;
+    };
+    const Case cases[] = {
+        {"inside stays", QPointF(300, 200), QPointF(300, 200)},
+        {"partly off to the left is fine", QPointF(-500, 200), QPointF(-500, 200)},
+        {"but 80 pixels stay on the left", QPointF(-700, 200), QPointF(-640, 200)},
+        {"and on the right", QPointF(1900, 200), QPointF(1840, 200)},
+        {"the title bar never goes above the top", QPointF(300, -30), QPointF(300, 0)},
+        {"nor below the bottom", QPointF(300, 1070), QPointF(300, 1040)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clampDraggedSettingsWindow(c.wanted, overlay), c.allowed) << c.what;
+    EXPECT_EQ(clampDraggedSettingsWindow(QPointF(-5000, -5000), QSizeF()), QPointF(-5000, -5000))
+        << "an overlay of unknown size limits nothing";
+}
+
 class SettingsWindowTest : public SettingsWindowFixture {};
 
 TEST_F(SettingsWindowTest, StaysInvisibleUntilPlacedThenFadesInCentred) {
@@ -63,7 +84,7 @@ TEST_F(SettingsWindowTest, WithoutDisplaysItCentresInTheOverlay) {
     EXPECT_TRUE(log.contains(QStringLiteral("Error placing the settings window: ")));
 }
 
-TEST_F(SettingsWindowTest, TitleBarAndBottomStripDragAlikeWithoutLimit) {
+TEST_F(SettingsWindowTest, TitleBarAndBottomStripDragAlikeWithinReach) {
     open();
     settle();
     for (QWidget* handle : {window->titleBar(), window->dragStrip()}) {
@@ -76,7 +97,7 @@ TEST_F(SettingsWindowTest, TitleBarAndBottomStripDragAlikeWithoutLimit) {
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(-700, -300));
-        EXPECT_EQ(window->pos(), start + QPoint(-700, -300)) << handle->metaObject()->className();
+        EXPECT_EQ(window->pos(), start + QPoint(-700, -250)) << "partly off on the left, not above the top";
         ASSERT_FALSE(positions.isEmpty());
         EXPECT_EQ(positions.back(), QPointF(window->pos()));
         // Back again, so the second handle starts from a whole window.
