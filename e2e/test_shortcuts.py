@@ -2,51 +2,17 @@
 window clears the drawing when pressed, and a combination another program holds is recorded all
 the same and shown as taken on its row."""
 
-import json
 import os
 import subprocess
 import time
 import unittest
 
-from inkvale_e2e import (BACKGROUND, DesktopTestCase, bridge_session, choose_tool, keep_picture, receive_json, stroke_shows,
-                         wait_for_picture, wait_until)
-
-WINDOW = (600, 250, 1320, 830)  # the settings window, 720 x 580, centred on the 1920 x 1080 screen
-TITLE_BAR = 40
-TAB_LIST = 180
+from settings_window_e2e import TAB_LIST, TITLE_BAR, WINDOW, near, open_settings, settings_shown, tab_entry
+from inkvale_e2e import DesktopTestCase, choose_tool, keep_picture, stroke_shows, wait_for_picture, wait_until
 
 PROBE = os.environ.get("INKVALE_GRAB_PROBE")
 SHORTCUTS_TAB = 7
 WHITE = (0xFF, 0xFF, 0xFF)
-
-
-def open_settings():
-    """The extension's openSettings; answers the pong that follows it."""
-    async def script(ws):
-        await receive_json(ws)  # the greeting
-        await ws.send(json.dumps({"type": "openSettings"}))
-        await ws.send(json.dumps({"type": "ping"}))
-        return await receive_json(ws)
-
-    return bridge_session(script)
-
-
-def near(pixel, color, tolerance=6):
-    return all(abs(pixel[i] - color[i]) <= tolerance for i in range(3))
-
-
-def settings_shown(image):
-    """The window's title bar is white and the screen just outside its corners is the desktop."""
-    left, top, right, bottom = WINDOW
-    inside = [(left + 300, top + 10), (right - 100, top + 20)]
-    outside = [(left - 6, top + 100), (right + 6, top + 100), (left + 100, top - 6), (left + 100, bottom + 6)]
-    return (all(near(image.getpixel(p), WHITE) for p in inside) and
-            all(near(image.getpixel(p), BACKGROUND, 24) for p in outside))
-
-
-def tab_entry(index):
-    """The middle of a tab entry in the list on the left."""
-    return WINDOW[0] + TAB_LIST // 2, WINDOW[1] + 1 + TITLE_BAR + 1 + 8 + index * 38 + 18
 
 
 def is_white(pixel):
