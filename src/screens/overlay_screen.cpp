@@ -22,6 +22,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <chrono>
+#include <utility>
 
 namespace inkvale {
 
@@ -129,11 +130,13 @@ void OverlayScreen::showSettingsWindow() {
     const OverlayUiState& ui = m_controller->ui();
     const SettingsLook look{.dark = isDarkModeActive(), .accent = m_env.settings.values().accentColor};
     if (!ui.isSettingsOpen) {
-        if (m_settingsWindow) {
+        // Let go of it first: hiding it under the pointer reports the pointer leaving, which
+        // rebuilds the screen and comes back here before hide() returns.
+        const QPointer<SettingsWindow> closing = std::exchange(m_settingsWindow, nullptr);
+        if (closing) {
+            closing->hide();
             // Later: this runs inside the close button's own click.
-            m_settingsWindow->hide();
-            m_settingsWindow->deleteLater();
-            m_settingsWindow = nullptr;
+            closing->deleteLater();
         }
         return;
     }

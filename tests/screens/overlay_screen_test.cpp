@@ -8,6 +8,7 @@
 #include "services/multi_monitor_service.h"
 #include "services/tray_service.h"
 #include "services/websocket_bridge_service.h"
+#include "support/qt_printers.h"
 #include "support/state_fixture.h"
 #include "ui/drawing_canvas.h"
 #include "ui/settings/settings_window.h"
@@ -257,6 +258,38 @@ TEST_F(OverlayScreenTest, TheTraysSettingsShowsTheWindowAndItsCloseButtonRemoves
     EXPECT_FALSE(c.ui().isSettingsOpen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return settingsWindow.isNull(); }, 1000));
     EXPECT_EQ(screen->settingsWindow(), nullptr);
+}
+
+QStringList g_qtWarnings;
+
+TEST_F(OverlayScreenTest, ClosingTheSettingsUnderThePointerRemovesItWithoutAWarning) {
+    // Hiding the window under the pointer tells it the pointer left, and that rebuilds the
+    // screen while the close is still under way.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    OverlayController& c = screen->controller();
+    c.handleTrayAction(TrayAction::openSettings);
+    QPointer<SettingsWindow> settingsWindow = screen->settingsWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow && settingsWindow->isVisible(); }, 1000));
+    QAbstractButton* close = settingsWindow->closeButton();
+    QTest::mouseMove(close);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.ui().isPointerOverUi; }, 1000));
+
+    g_qtWarnings.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                g_qtWarnings.append(message);
+        });
+    QTest::mouseClick(close, Qt::LeftButton);
+    const bool removed = QTest::qWaitFor([&] { return settingsWindow.isNull(); }, 1000);
+    qInstallMessageHandler(before);
+
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(screen->settingsWindow(), nullptr);
+    EXPECT_FALSE(c.ui().isSettingsOpen);
+    EXPECT_FALSE(c.ui().isPointerOverUi);
+    EXPECT_EQ(g_qtWarnings, QStringList());
 }
 
 TEST_F(OverlayScreenTest, TheToolbarReportsToTheControllerAndFollowsItsState) {
