@@ -13,14 +13,7 @@ namespace inkvale {
 
 namespace {
 
-struct ToggleSpec {
-    const char* title;
-    const char* description;
-    bool Settings::*field;
-    void (SettingsState::*setter)(bool);
-};
-
-const ToggleSpec blurToggles[] = {
+const BoolSettingRow blurToggles[] = {
     {"Clear blur on minimize", "Clear all blur regions when collapsing the toolbar",
      &Settings::blurClearOnMinimize, &SettingsState::setBlurClearOnMinimize},
     {"Allow Undo/Redo tool", "Include blur regions in the undo/redo history stack",
@@ -93,12 +86,7 @@ QWidget* makeBlurTab(SettingsPageContext& context) {
 
     layout->addSpacing(6);
     layout->addWidget(settingsHeading(QStringLiteral("Blur Behavior"), look));
-    auto* card = new SectionCard(look);
-    for (const ToggleSpec& spec : blurToggles)
-        card->addRow(new SettingToggleRow(
-            QString::fromUtf8(spec.title), QString::fromUtf8(spec.description), settings.values().*spec.field,
-            [&settings, setter = spec.setter](bool on) { (settings.*setter)(on); }, look));
-    layout->addWidget(card);
+    layout->addWidget(makeToggleCard(blurToggles, settings, look));
     layout->addStretch(1);
     return page;
 }

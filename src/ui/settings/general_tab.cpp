@@ -12,14 +12,7 @@ namespace inkvale {
 
 namespace {
 
-struct ToggleSpec {
-    const char* title;
-    const char* description;
-    bool Settings::*field;
-    void (SettingsState::*setter)(bool);
-};
-
-const ToggleSpec generalToggles[] = {
+const BoolSettingRow generalToggles[] = {
     {"Remember content after exit", "Restore drawings on next launch", &Settings::rememberContentAfterExit,
      &SettingsState::setRememberContentAfterExit},
     {"Clear annotations when toolbar is minimized", "Auto-clear all drawings when collapsing the toolbar",
@@ -50,13 +43,7 @@ QWidget* makeGeneralTab(SettingsPageContext& context) {
     auto* page = tabColumn();
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     layout->addWidget(settingsHeading(QStringLiteral("Preferences"), context.look));
-    auto* card = new SectionCard(context.look);
-    for (const ToggleSpec& spec : generalToggles) {
-        card->addRow(new SettingToggleRow(
-            QString::fromUtf8(spec.title), QString::fromUtf8(spec.description), settings.values().*spec.field,
-            [&settings, setter = spec.setter](bool on) { (settings.*setter)(on); }, context.look));
-    }
-    layout->addWidget(card);
+    layout->addWidget(makeToggleCard(generalToggles, settings, context.look));
 
     QPointer<SettingsPanel> panel(&context.panel);
     MultiWorkspaceState& workspace = context.workspace;

@@ -1,5 +1,6 @@
 #include "ui/settings/setting_toggle_row.h"
 
+#include "models/settings_state.h"
 #include "ui/settings/section_card.h"
 #include "ui/settings/settings_switch.h"
 
@@ -32,6 +33,16 @@ SettingToggleRow::SettingToggleRow(const QString& title, const QString& descript
 
 bool SettingToggleRow::isOn() const {
     return m_switch->isChecked();
+}
+
+SectionCard* makeToggleCard(std::span<const BoolSettingRow> rows, SettingsState& settings,
+                            const SettingsLook& look) {
+    auto* card = new SectionCard(look);
+    for (const BoolSettingRow& row : rows)
+        card->addRow(new SettingToggleRow(
+            QString::fromUtf8(row.title), QString::fromUtf8(row.description), settings.values().*row.field,
+            [&settings, setter = row.setter](bool on) { (settings.*setter)(on); }, look));
+    return card;
 }
 
 } // namespace inkvale
