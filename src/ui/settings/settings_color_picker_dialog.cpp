@@ -2,24 +2,20 @@
 
 #include "ui/settings/color_swatch.h"
 #include "ui/settings/section_card.h"
+#include "ui/toolbar/awaited_color_dialog.h"
 #include "ui/toolbar/color_preset_grid.h"
 #include "ui/toolbar/color_rules.h"
 #include "ui/toolbar/color_wheel.h"
 
-#include <QCursor>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 namespace inkvale {
 
@@ -229,55 +225,14 @@ void SettingsColorPickerDialog::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
-namespace {
-
-// Settles once: with the dialog's answer when it finishes, with none if it is destroyed first.
-class PickerOutcome : public QObject {
-    Q_OBJECT
-public:
-    explicit PickerOutcome(SettingsColorPickerDialog* dialog) {
-        connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-            settle(result == QDialog::Accepted ? std::optional<QRgb>(dialog->workingColor()) : std::nullopt);
-        });
-        connect(dialog, &QObject::destroyed, this, [this] { settle(std::nullopt); });
-    }
-
-signals:
-    void settled(std::optional<QRgb> color);
-
-private:
-    void settle(std::optional<QRgb> color) {
-        if (m_settled)
-            return;
-        m_settled = true;
-        emit settled(color);
-    }
-    bool m_settled = false;
-};
-
-} // namespace
-
 QCoro::Task<std::optional<QRgb>> showSettingsColorPickerDialog(QWidget* parent, QString title, QRgb current,
                                                                SettingsLook look) {
-    QPointer<SettingsColorPickerDialog> dialog = new SettingsColorPickerDialog(title, current, look, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    PickerOutcome outcome(dialog);
-    // Centred on the display under the pointer, where the user is looking.
-    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()); screen || parent) {
-        if (!screen)
-            screen = parent->screen();
-        dialog->adjustSize();
-        QRect frame(QPoint(), dialog->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        dialog->move(frame.topLeft());
-    }
-    dialog->open();
-    const std::optional<QRgb> chosen = co_await qCoro(&outcome, &PickerOutcome::settled);
-    if (dialog)
-        dialog->deleteLater();
-    co_return chosen;
+    // Hands back the waiting task instead of awaiting it here: g++ 12 destroyed the temporaries of
+    // this call wrongly when they stood inside a co_await, and the dialog crashed.
+    auto* dialog = new SettingsColorPickerDialog(title, current, look, parent);
+    return awaitColorDialog(
+        dialog, [dialog = QPointer<SettingsColorPickerDialog>(dialog)] { return dialog->workingColor(); },
+        parent);
 }
 
 } // namespace inkvale
-
-#include "settings_color_picker_dialog.moc"

@@ -1,21 +1,17 @@
 #include "ui/toolbar/color_picker_dialog.h"
 
+#include "ui/toolbar/awaited_color_dialog.h"
 #include "ui/toolbar/color_rules.h"
 #include "ui/toolbar/color_wheel.h"
 
-#include <QCursor>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -176,62 +172,13 @@ void ColorPickerDialog::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(rect(), cornerRadius, cornerRadius);
 }
 
-namespace {
-
-// Settles once: with the dialog's answer when it finishes, with none if it is destroyed first
-// (its parent went away), so the waiting flow never hangs.
-class DialogOutcome : public QObject {
-    Q_OBJECT
-public:
-    explicit DialogOutcome(ColorPickerDialog* dialog) {
-        connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-            settle(result == QDialog::Accepted ? std::optional<QRgb>(dialog->workingColor()) : std::nullopt);
-        });
-        connect(dialog, &QObject::destroyed, this, [this] { settle(std::nullopt); });
-    }
-
-signals:
-    void settled(std::optional<QRgb> color);
-
-private:
-    void settle(std::optional<QRgb> color) {
-        if (m_settled)
-            return;
-        m_settled = true;
-        emit settled(color);
-    }
-    bool m_settled = false;
-};
-
-// Centred on the display under the pointer: the overlay spans every display, and its middle may
-// fall on the seam between two of them.
-void placeOnPointerDisplay(QDialog& dialog, QWidget* parent) {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen && parent)
-        screen = parent->screen();
-    if (!screen)
-        return;
-    dialog.adjustSize();
-    QRect frame(QPoint(), dialog.size());
-    frame.moveCenter(screen->availableGeometry().center());
-    dialog.move(frame.topLeft());
-}
-
-} // namespace
-
 QCoro::Task<std::optional<QRgb>> showToolbarColorPickerDialog(QWidget* parent, QRgb current,
                                                               ToolbarLook look) {
-    QPointer<ColorPickerDialog> dialog = new ColorPickerDialog(current, look, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    DialogOutcome outcome(dialog);
-    placeOnPointerDisplay(*dialog, parent);
-    dialog->open();
-    const std::optional<QRgb> chosen = co_await qCoro(&outcome, &DialogOutcome::settled);
-    if (dialog)
-        dialog->deleteLater();
-    co_return chosen;
+    // Hands back the waiting task instead of awaiting it here: g++ 12 destroyed the temporaries of
+    // this call wrongly when they stood inside a co_await, and the dialog crashed.
+    auto* dialog = new ColorPickerDialog(current, look, parent);
+    return awaitColorDialog(
+        dialog, [dialog = QPointer<ColorPickerDialog>(dialog)] { return dialog->workingColor(); }, parent);
 }
 
 } // namespace inkvale
-
-#include "color_picker_dialog.moc"
