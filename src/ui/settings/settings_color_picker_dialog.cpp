@@ -227,8 +227,8 @@ void SettingsColorPickerDialog::paintEvent(QPaintEvent*) {
 
 QCoro::Task<std::optional<QRgb>> showSettingsColorPickerDialog(QWidget* parent, QString title, QRgb current,
                                                                SettingsLook look) {
-    // Hands back the waiting task instead of awaiting it here: g++ 12 destroyed the temporaries of
-    // this call wrongly when they stood inside a co_await, and the dialog crashed.
+    // Hands back the waiting task instead of awaiting it here: g++ 12 destroys a lambda twice when
+    // it becomes a std::function argument of an awaited call.
     auto* dialog = new SettingsColorPickerDialog(title, current, look, parent);
     return awaitColorDialog(
         dialog, [dialog = QPointer<SettingsColorPickerDialog>(dialog)] { return dialog->workingColor(); },

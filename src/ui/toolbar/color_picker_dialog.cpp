@@ -174,8 +174,8 @@ void ColorPickerDialog::paintEvent(QPaintEvent*) {
 
 QCoro::Task<std::optional<QRgb>> showToolbarColorPickerDialog(QWidget* parent, QRgb current,
                                                               ToolbarLook look) {
-    // Hands back the waiting task instead of awaiting it here: g++ 12 destroyed the temporaries of
-    // this call wrongly when they stood inside a co_await, and the dialog crashed.
+    // Hands back the waiting task instead of awaiting it here: g++ 12 destroys a lambda twice when
+    // it becomes a std::function argument of an awaited call.
     auto* dialog = new ColorPickerDialog(current, look, parent);
     return awaitColorDialog(
         dialog, [dialog = QPointer<ColorPickerDialog>(dialog)] { return dialog->workingColor(); }, parent);
