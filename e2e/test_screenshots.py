@@ -120,7 +120,8 @@ class ScreenshotTest(DesktopTestCase):
     def test_desktop_still_leaves_the_overlay_out(self):
         tmp = self.new_folder()
         inkvale = self.new_inkvale()
-        inkvale.env_changes = {"TMPDIR": str(tmp)}
+        # The picture goes to the private runtime folder (a fresh one, made owner-only by mkdtemp).
+        inkvale.env_changes = {"TMPDIR": str(tmp), "XDG_RUNTIME_DIR": str(tmp)}
         inkvale.start()
         self.draw_stroke("screenshots-still-no-stroke")
         self.desktop.xdotool("mousemove", 900, 700)
