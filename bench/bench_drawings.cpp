@@ -1,5 +1,7 @@
 #include "bench_drawings.h"
 
+#include <QRandomGenerator>
+
 #include <cmath>
 
 namespace inkvale::bench {
@@ -17,6 +19,17 @@ QList<Stroke> makeFreehandStrokes(int strokes, int pointsPerStroke) {
         for (int i = 0; i < pointsPerStroke; ++i)
             pts.append({QPointF(ox + i * 0.8, oy + 10.0 * std::sin(i * 0.7)), t0 + i * 8000});
         out.append(Stroke(std::move(pts), 0xFFF44336, 6.0, StrokeCap::round, DrawingTool::freehand));
+    }
+    return out;
+}
+
+QImage noisyStill4k() {
+    QImage out(3840, 2160, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = 0xFF000000 | (random.generate() & 0xFFFFFF);
     }
     return out;
 }

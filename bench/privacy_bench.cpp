@@ -2,11 +2,11 @@
 // region at rest, a frame of a region being dragged across the screen (its blur read from
 // tiles made once per still and sigma, their making included), and, for comparison, a frame
 // that blurs the region afresh.
+#include "bench_drawings.h"
 #include "render/desktop_blur.h"
 #include "render/privacy_mask.h"
 
 #include <QPainter>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -21,20 +21,8 @@ const QSizeF regionSize(400, 250);
 // A drag moves the region this far per frame, sweeping the screen from left to right.
 constexpr double stepPerFrame = 8;
 
-// A 3840x2160 still with detail everywhere, so no blur has an easy time.
-QImage makeStill() {
-    QImage out(3840, 2160, QImage::Format_RGB32);
-    QRandomGenerator random(5);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            row[x] = 0xFF000000 | (random.generate() & 0xFFFFFF);
-    }
-    return out;
-}
-
 const QImage& still4k() {
-    static const QImage image = makeStill();
+    static const QImage image = bench::noisyStill4k();
     return image;
 }
 

@@ -1,6 +1,7 @@
 // A privacy region dragged on the canvas over a 4K still of a 1920x1080 desktop, per frame: the
 // live update of the drawing, the canvas's rebuild and the repaint of what changed, against a
 // frame that repaints the same area with nothing changed.
+#include "bench_drawings.h"
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "platform/fake/fake_desktop_capture.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,20 +23,9 @@ const QSize desktop(1920, 1080);
 const QSizeF regionSize(400, 250);
 constexpr double stepPerFrame = 8;
 
-QImage noisyStill() {
-    QImage out(3840, 2160, QImage::Format_RGB32);
-    QRandomGenerator random(5);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            row[x] = 0xFF000000 | (random.generate() & 0xFFFFFF);
-    }
-    return out;
-}
-
 struct CanvasFixture {
     CanvasFixture() {
-        capture.image = noisyStill();
+        capture.image = bench::noisyStill4k();
         DrawingStateEnvironment env;
         env.contentFilePath = dir.filePath(QStringLiteral("drawing_content.json"));
         env.temporaryFolder = dir.path();

@@ -2,8 +2,9 @@
 that it shows."""
 
 import json
+import time
 
-from inkvale_e2e import BACKGROUND, bridge_session, receive_json
+from inkvale_e2e import BACKGROUND, DesktopTestCase, bridge_session, receive_json
 
 WINDOW = (600, 250, 1320, 830)  # 720 x 580, centred on the 1920 x 1080 screen
 TITLE_BAR = 40
@@ -38,3 +39,17 @@ def settings_shown(image):
 def tab_entry(index):
     """The middle of a tab entry in the list on the left."""
     return WINDOW[0] + TAB_LIST // 2, WINDOW[1] + 1 + TITLE_BAR + 1 + 8 + index * 38 + 18
+
+
+class SettingsWindowTestCase(DesktopTestCase):
+    """A desktop test that clicks in the settings window as a hand would: the pointer arrives,
+    rests, then clicks."""
+
+    def click(self, point, program):
+        program.wait_until_unprimed()
+        self.desktop.move_pointer_by_hand(point[0] + 5, point[1] + 5)
+        time.sleep(0.2)
+        self.desktop.move_pointer_by_hand(*point)
+        time.sleep(0.3)
+        self.desktop.xdotool("click", "1")
+        time.sleep(0.3)

@@ -6,22 +6,13 @@ import subprocess
 import time
 import unittest
 
-from settings_window_e2e import TAB_LIST, TITLE_BAR, WINDOW, near, open_settings, settings_shown, tab_entry
-from inkvale_e2e import DesktopTestCase, keep_picture, wait_for_picture
+from settings_window_e2e import SettingsWindowTestCase, TAB_LIST, TITLE_BAR, WINDOW, near, open_settings, settings_shown, tab_entry
+from inkvale_e2e import keep_picture, wait_for_picture
 
 DARK_TOOLBAR = (0x2D, 0x2D, 0x2D)
 
 
-class SettingsTest(DesktopTestCase):
-
-    def click(self, point, program):
-        program.wait_until_unprimed()
-        self.desktop.move_pointer_by_hand(point[0] + 5, point[1] + 5)
-        time.sleep(0.2)
-        self.desktop.move_pointer_by_hand(*point)
-        time.sleep(0.3)
-        self.desktop.xdotool("click", "1")
-        time.sleep(0.3)
+class SettingsTest(SettingsWindowTestCase):
 
     def open_and_wait(self, name):
         self.assertEqual(open_settings(), {"type": "pong"})

@@ -7,8 +7,8 @@ import subprocess
 import time
 import unittest
 
-from settings_window_e2e import TAB_LIST, TITLE_BAR, WINDOW, near, open_settings, settings_shown, tab_entry
-from inkvale_e2e import DesktopTestCase, choose_tool, keep_picture, stroke_shows, wait_for_picture, wait_until
+from settings_window_e2e import SettingsWindowTestCase, TAB_LIST, TITLE_BAR, WINDOW, near, open_settings, settings_shown, tab_entry
+from inkvale_e2e import choose_tool, keep_picture, stroke_shows, wait_for_picture, wait_until
 
 PROBE = os.environ.get("INKVALE_GRAB_PROBE")
 SHORTCUTS_TAB = 7
@@ -71,16 +71,7 @@ class ShortcutList:
 
 
 @unittest.skipUnless(PROBE and os.path.exists(PROBE), "x11_grab_probe is not built")
-class ShortcutsTabTest(DesktopTestCase):
-
-    def click(self, point, program):
-        program.wait_until_unprimed()
-        self.desktop.move_pointer_by_hand(point[0] + 5, point[1] + 5)
-        time.sleep(0.2)
-        self.desktop.move_pointer_by_hand(*point)
-        time.sleep(0.3)
-        self.desktop.xdotool("click", "1")
-        time.sleep(0.3)
+class ShortcutsTabTest(SettingsWindowTestCase):
 
     def combination_is_free(self, combo):
         code = subprocess.run([PROBE, "try", combo], env=self.desktop.env(), timeout=10).returncode

@@ -7,6 +7,7 @@
 #include "platform/fake/fake_login_registration.h"
 #include "platform/json_preferences_store.h"
 #include "support/state_fixture.h"
+#include "support/test_pictures.h"
 #include "ui/blur_region_delete_button.h"
 #include "ui/interactive_blur_widget.h"
 #include "ui/privacy_regions_layer.h"
@@ -18,26 +19,6 @@ namespace inkvale::test {
 namespace {
 
 using T = DrawingTool;
-
-// Black and white squares: sharp detail that a blur greys out.
-QImage checkerboard(QSize size, int cell) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, ((x / cell + y / cell) % 2) ? 0xFFFFFFFF : 0xFF000000);
-    return image;
-}
-
-int greySpread(const QImage& image, const QRect& area) {
-    int lo = 255, hi = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const int g = qGray(image.pixel(x, y));
-            lo = std::min(lo, g);
-            hi = std::max(hi, g);
-        }
-    return hi - lo;
-}
 
 // A shown canvas whose input goes through its window, so presses reach the widget under the
 // pointer as they do on screen.
