@@ -53,21 +53,38 @@ void FramePacer::update(QWidget* widget, const QRegion& area) {
     }
     const qint64 now = m_clock();
     m_intervalUs = frameIntervalUs(widget);
-    if (!m_timer.isActive() && now - m_lastFrameUs >= m_intervalUs) {
+    if (now - m_lastFrameUs >= m_intervalUs) {
+        if (m_timer.isActive()) {
+            // The frame is due and the pointer is already here: it goes out with this event
+            // instead of waking the program once more for the timer.
+            addPending(widget, area);
+            m_timer.stop();
+            flush();
+            openFrame();
+            return;
+        }
         // Whatever else the same event asks for joins this frame: Qt paints it all at once.
-        m_frameOpen = true;
         m_lastFrameUs = now;
-        QMetaObject::invokeMethod(
-            this, [this] { m_frameOpen = false; }, Qt::QueuedConnection);
+        openFrame();
         widget->update(area);
         return;
     }
+    addPending(widget, area);
+    scheduleFrame(now);
+}
+
+void FramePacer::openFrame() {
+    m_frameOpen = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_frameOpen = false; }, Qt::QueuedConnection);
+}
+
+void FramePacer::addPending(QWidget* widget, const QRegion& area) {
     const auto same = [widget](const Pending& p) { return p.widget == widget; };
     if (const auto it = std::find_if(m_pending.begin(), m_pending.end(), same); it != m_pending.end())
         it->area += area;
     else
         m_pending.append({widget, area});
-    scheduleFrame(now);
 }
 
 void FramePacer::requestFrame() {
@@ -80,13 +97,19 @@ void FramePacer::requestFrame() {
 void FramePacer::scheduleFrame(qint64 nowUs) {
     if (m_timer.isActive())
         return;
-    const qint64 waitUs = std::max<qint64>(0, m_lastFrameUs + m_intervalUs - nowUs);
+    // The timer waits a little past the frame's due time: while the pointer moves, its next event
+    // usually comes first and carries the frame (see update()), and the timer then never wakes
+    // the program. When the pointer stops, the last frame is that little late.
+    const qint64 waitUs = std::max<qint64>(0, m_lastFrameUs + m_intervalUs + m_intervalUs / 4 - nowUs);
     m_timer.start(static_cast<int>((waitUs + 999) / 1000));
 }
 
 void FramePacer::flush() {
     const qint64 now = m_clock();
-    m_lastFrameUs = now;
+    // A frame that goes out late keeps the display's rhythm: the next one is due a frame after
+    // this one was, not a frame after now.
+    const qint64 due = m_lastFrameUs + m_intervalUs;
+    m_lastFrameUs = now - due < m_intervalUs ? std::min(now, due) : now;
     m_inFrame = true;
     m_frameWanted = false;
     emit frame();

@@ -46,6 +46,9 @@ signals:
 private:
     void flush();
     void scheduleFrame(qint64 nowUs);
+    void addPending(QWidget* widget, const QRegion& area);
+    // Marks the rest of this turn of the event loop as inside a frame that went out.
+    void openFrame();
 
     MonotonicClock m_clock;
     QTimer m_timer;

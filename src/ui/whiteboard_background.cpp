@@ -132,6 +132,9 @@ void WhiteboardBackground::rebuild() {
 }
 
 void WhiteboardBackground::paintEvent(QPaintEvent*) {
+    // Hidden boards sit under every repaint of the strokes: not even a painter for them.
+    if (!(m_opacity > 0))
+        return;
     QPainter painter(this);
     paintBoard(painter);
 }

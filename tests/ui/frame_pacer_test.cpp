@@ -71,6 +71,46 @@ TEST_F(FramePacerTest, TheFirstRepaintGoesOutAtOnceAndLaterOnesWaitForTheNextFra
     EXPECT_EQ(strokePaints.paints.size(), 3);
 }
 
+TEST_F(FramePacerTest, ARequestOnceTheFrameIsDueCarriesItWithoutWaitingForTheTimer) {
+    PaintLog strokePaints(&strokes), ringPaints(&ring);
+    int frames = 0;
+    QObject::connect(&pacer, &FramePacer::frame, [&] { ++frames; });
+    pacer.update(&strokes, QRect(0, 0, 10, 10));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(strokePaints.paints.size(), 1);
+    nowUs += 5'000;
+    pacer.update(&ring, QRect(40, 40, 10, 10)); // waits for the next frame
+
+    // The pointer's next move comes after the frame is due: it goes out at once, with the
+    // waiting area, as one frame.
+    nowUs += 12'000;
+    pacer.update(&strokes, QRect(20, 20, 10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, 1);
+    ASSERT_EQ(strokePaints.paints.size(), 2);
+    EXPECT_TRUE(strokePaints.paints[1].contains(QRect(20, 20, 10, 10)));
+    ASSERT_FALSE(ringPaints.paints.isEmpty());
+    EXPECT_TRUE(ringPaints.paints.last().contains(QRect(40, 40, 10, 10)));
+
+    // Nothing is left for the timer.
+    QTest::qWait(60);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(strokePaints.paints.size(), 2);
+
+    // The frames keep the display's rhythm: the frame after a late one is due a frame after
+    // the late one was due, not a frame after it went out.
+    nowUs += 14'000; // 31 ms since the first frame
+    pacer.update(&strokes, QRect(60, 60, 10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strokePaints.paints.size(), 2) << "not due yet";
+    nowUs += 2'500; // 33.5 ms: due at 33.3 ms, where a frame after the late one's 17 ms would not be
+    pacer.update(&strokes, QRect(80, 80, 10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, 2);
+    ASSERT_EQ(strokePaints.paints.size(), 3);
+    EXPECT_TRUE(strokePaints.paints[2].contains(QRect(60, 60, 10, 10)));
+}
+
 TEST_F(FramePacerTest, AnimationsStepOnTheFramesThatCarryTheRepaints) {
     PaintLog strokePaints(&strokes), ringPaints(&ring);
     int frames = 0;
