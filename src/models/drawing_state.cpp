@@ -2,6 +2,8 @@
 
 #include "models/text_element.h"
 
+#include <utility>
+
 namespace inkvale {
 
 namespace {
@@ -31,16 +33,19 @@ DrawingState::DrawingState(DrawingStateEnvironment env, QObject* parent)
         m_stills.releaseFrozenBackgroundUnless(!m_document.content().blurRegions.isEmpty() ||
                                                m_pen.currentTool() == DrawingTool::blur);
     });
-    m_hub.setOnAnyChange([this] { announceChange(); });
+    m_hub.setOnAnyChange([this](bool partsChanged) { announceChange(!partsChanged); });
 }
 
 DrawingState::~DrawingState() {
     m_hub.close(); // the parts go after this object: nothing may reach it from their destructors
 }
 
-void DrawingState::announceChange() {
+void DrawingState::announceChange(bool strokeOnly) {
     ++m_version;
+    // A listener may change the drawing again from inside: that announcement has its own answer.
+    const bool outer = std::exchange(m_isStrokeOnlyChange, strokeOnly);
     emit changed();
+    m_isStrokeOnlyChange = outer;
 }
 
 // ---------------------------------------------------------------------------------------

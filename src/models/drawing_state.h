@@ -88,11 +88,15 @@ public:
 
     void dispose();
 
+    // While changed() is announced: whether only the stroke in progress changed (a point was
+    // added), so that a listener can leave the rest of what it shows as it is.
+    bool isStrokeOnlyChange() const { return m_isStrokeOnlyChange; }
+
 signals:
     void changed();
 
 private:
-    void announceChange();
+    void announceChange(bool strokeOnly);
     // Ends an open stroke with the brush it started with, before a change of tool takes effect.
     void finishOpenStroke();
     void strokeInProgressChanged() { m_hub.changed(nullptr); }
@@ -110,6 +114,7 @@ private:
     bool m_isDrawing = false;
 
     quint64 m_version = 0;
+    bool m_isStrokeOnlyChange = false;
     bool m_disposed = false;
 };
 

@@ -29,6 +29,8 @@ public:
     const DesktopStills& stills() const { return m_drawingState->stills(); }
 
     quint64 version() const { return m_drawingState->version(); }
+    // While changed() is announced: only the stroke in progress changed.
+    bool isStrokeOnlyChange() const { return m_drawingState->isStrokeOnlyChange(); }
 
     // --- the stroke in progress ---
     void startStroke(QPointF p) { m_drawingState->startStroke(p); }

@@ -27,7 +27,7 @@ void ChangeHub::announce() {
     for (StatePart* part : parts)
         emit part->changed();
     if (m_onAnyChange)
-        m_onAnyChange();
+        m_onAnyChange(!parts.isEmpty());
 }
 
 ChangeBatch::~ChangeBatch() {

@@ -18,8 +18,9 @@ public:
     // Runs before the parts announce, and may change parts itself (the still that nothing can
     // show any more is dropped here).
     void setBeforeAnnouncing(std::function<void()> step) { m_beforeAnnouncing = std::move(step); }
-    // Runs once after the parts of one change have announced.
-    void setOnAnyChange(std::function<void()> listener) { m_onAnyChange = std::move(listener); }
+    // Runs once after the parts of one change have announced; told whether any part changed,
+    // or only the stroke in progress.
+    void setOnAnyChange(std::function<void(bool partsChanged)> listener) { m_onAnyChange = std::move(listener); }
 
     // A part changed; nullptr when what changed belongs to the drawing as a whole (the stroke
     // in progress). Announced at once, or at the end of the outermost batch.
@@ -36,7 +37,7 @@ private:
     bool m_closed = false;
     QList<StatePart*> m_pending;
     std::function<void()> m_beforeAnnouncing;
-    std::function<void()> m_onAnyChange;
+    std::function<void(bool)> m_onAnyChange;
 };
 
 // Holds back announcements for as long as it lives; batches nest.

@@ -46,7 +46,8 @@ DrawingCanvas::DrawingCanvas(MultiWorkspaceState& drawing, SettingsState& settin
     setAttribute(Qt::WA_NoSystemBackground);
     m_cursorRing->hide();
     m_drawing.stills().setFrameCallbacks(m_frames);
-    connect(&m_drawing, &MultiWorkspaceState::changed, this, &DrawingCanvas::rebuild);
+    connect(&m_drawing, &MultiWorkspaceState::changed, this, &DrawingCanvas::drawingChanged);
+    connect(m_pacer, &FramePacer::frame, this, &DrawingCanvas::catchUp);
     // Of the settings, only the ring and the lens's rim show anything; pen-button rules are read
     // at each press.
     connect(&m_settings, &SettingsState::changed, this, &DrawingCanvas::updateCursorRing);
@@ -161,9 +162,17 @@ void DrawingCanvas::finishGesture() {
 void DrawingCanvas::setHoverPosition(std::optional<QPointF> position) {
     if (m_hoverPosition == position)
         return;
+    const bool comesOrGoes = m_hoverPosition.has_value() != position.has_value();
     m_hoverPosition = position;
-    updateCursorRing();
-    updateMagnifierLens();
+    if (comesOrGoes) {
+        updateCursorRing();
+        updateMagnifierLens();
+    } else {
+        // A pointer reports several moves per display frame: the ring and the lens follow
+        // once per frame, to where it is then.
+        m_hoverBehind = true;
+        m_pacer->requestFrame();
+    }
     emit hoverPositionChanged();
 }
 
@@ -303,8 +312,33 @@ void DrawingCanvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
+void DrawingCanvas::drawingChanged() {
+    if (m_drawing.isStrokeOnlyChange()) {
+        // A point was added to the stroke in progress: only its layer (or the privacy-region
+        // preview) shows it, and they need the newest points once per display frame, not at
+        // every move.
+        m_strokeBehind = true;
+        m_pacer->requestFrame();
+        return;
+    }
+    rebuild();
+}
+
+void DrawingCanvas::catchUp() {
+    if (std::exchange(m_strokeBehind, false)) {
+        updatePrivacyPreview();
+        updateStrokeLayer();
+    }
+    if (std::exchange(m_hoverBehind, false)) {
+        updateCursorRing();
+        updateMagnifierLens();
+    }
+}
+
 void DrawingCanvas::rebuild() {
     ++m_rebuildCount;
+    m_strokeBehind = false;
+    m_hoverBehind = false;
     // Click-through switched on mid-gesture: no release will reach us.
     if (m_drawing.chrome().isModifierClickThroughActive() && (m_isStroking || m_isTemporaryEraserActive))
         finishGesture();

@@ -89,6 +89,9 @@ private:
     void setHoverPosition(std::optional<QPointF> position);
 
     void afterFirstFrame();
+    void drawingChanged();
+    // Brings the layers that follow the pointer up to date at the start of a display frame.
+    void catchUp();
     void rebuild();
     void updateCursorRing();
     void updateStrokeLayer();
@@ -127,6 +130,8 @@ private:
     bool m_isPointerActive = false;
     bool m_isStroking = false;
     quint64 m_rebuildCount = 0;
+    bool m_strokeBehind = false; // the stroke layer waits for the next frame's points
+    bool m_hoverBehind = false;  // the ring and the lens wait for the next frame's position
     std::optional<DrawingTool> m_toolBeforeTemporaryEraser;
     bool m_isTemporaryEraserActive = false;
     std::optional<TextElement> m_textElementBeforeEdit;

@@ -88,10 +88,18 @@ void FramePacer::addPending(QWidget* widget, const QRegion& area) {
 }
 
 void FramePacer::requestFrame() {
-    if (m_inFrame)
+    if (m_inFrame) {
         m_frameWanted = true;
-    else
-        scheduleFrame(m_clock());
+        return;
+    }
+    const qint64 now = m_clock();
+    if (m_timer.isActive() && now - m_lastFrameUs >= m_intervalUs) {
+        m_timer.stop();
+        flush();
+        openFrame();
+        return;
+    }
+    scheduleFrame(now);
 }
 
 void FramePacer::scheduleFrame(qint64 nowUs) {

@@ -315,6 +315,7 @@ TEST_F(CanvasTest, MovesAreRepaintedOncePerDisplayFrameAndNoneIsLost) {
     QElapsedTimer clock;
     clock.start();
     press({20, 150});
+    const quint64 rebuildsAtPress = canvas->rebuildCount();
     const int moves = 60;
     for (int i = 1; i <= moves; ++i) {
         move({20.0 + i * 6, 150.0 + (i % 2) * 8}, Qt::LeftButton);
@@ -323,12 +324,24 @@ TEST_F(CanvasTest, MovesAreRepaintedOncePerDisplayFrameAndNoneIsLost) {
     const qint64 burstMs = clock.elapsed();
     const qsizetype paintsDuringBurst = log.paints.size();
     EXPECT_LE(paintsDuringBurst, 1 + burstMs / 16) << moves << " moves in " << burstMs << " ms";
+    EXPECT_EQ(canvas->rebuildCount(), rebuildsAtPress) << "a growing stroke updates its layer alone";
     // The moves since the last repaint go out with the next frame, all of them.
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.paints.size() > paintsDuringBurst; }, 1000));
     layer->removeEventFilter(&log);
     EXPECT_TRUE(log.paints.last().contains(QPoint(20 + moves * 6 - 3, 154)));
     ASSERT_TRUE(layer->frame().strokeInProgress());
     EXPECT_EQ(layer->frame().strokeInProgress()->size(), moves + 1);
+}
+
+TEST_F(CanvasTest, TheRingAppearsAtOnceAndThenFollowsThePointerOncePerFrame) {
+    workspace->setTool(T::freehand);
+    move({100, 100}, Qt::NoButton);
+    ASSERT_TRUE(canvas->cursorRing()->isVisible());
+    EXPECT_EQ(canvas->cursorRing()->position(), QPointF(100, 100)) << "where the pointer came in";
+    for (int x = 110; x <= 200; x += 10)
+        move({double(x), 120}, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->cursorRing()->position() == QPointF(200, 120); }, 1000))
+        << "the next frame shows it where the pointer is then";
 }
 
 TEST_F(CanvasTest, HiddenDrawingsHideStrokesAndTexts) {

@@ -91,7 +91,7 @@ TEST_F(PrivacyRegionsTest, DraggingOutARegionPreviewsItAndLeavesABlurredRegion) 
     press({100, 80});
     moveTo({200, 140});
     moveTo({260, 200});
-    QCoreApplication::processEvents();
+    QTest::qWait(50); // the preview follows the pointer once per display frame
     const QImage preview = frame();
     EXPECT_LT(greySpread(preview, QRect(110, 90, 140, 100)), 30) << "the preview shows the blurred still";
     EXPECT_EQ(preview.pixelColor(110, 90).alpha(), 255);
@@ -115,7 +115,7 @@ TEST_F(PrivacyRegionsTest, WithoutAStillRegionsAndThePreviewShowTheDarkMask) {
     QCoreApplication::processEvents();
     press({50, 50});
     moveTo({150, 150});
-    QCoreApplication::processEvents();
+    QTest::qWait(50); // the preview follows the pointer once per display frame
     EXPECT_EQ(qGray(frame().pixelColor(100, 100).rgb()), qGray(PrivacyMaskLook::darkMask));
     release({150, 150});
     QCoreApplication::processEvents();
