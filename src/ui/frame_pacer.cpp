@@ -1,6 +1,7 @@
 #include "ui/frame_pacer.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QScreen>
 #include <QWidget>
 
@@ -22,6 +23,18 @@ FramePacer::MonotonicClock steadyClock() {
         }();
         return started.nsecsElapsed() / 1000;
     };
+}
+
+// A repaint costs Qt a clear, a paint and a hand-over to the X server per rectangle: the few
+// small rectangles around the pointer (the ring where it was and is, the stroke's new end) cost
+// less as the one rectangle around them. Large or scattered areas stay as they are.
+constexpr qint64 smallArea = 256 * 256;
+
+QRegion compacted(const QRegion& area) {
+    if (area.rectCount() <= 1)
+        return area;
+    const QRect bounds = area.boundingRect();
+    return qint64(bounds.width()) * bounds.height() <= smallArea ? QRegion(bounds) : area;
 }
 
 } // namespace
@@ -48,7 +61,7 @@ void FramePacer::update(QWidget* widget, const QRegion& area) {
     if (!widget || area.isEmpty())
         return;
     if (m_inFrame || m_frameOpen) {
-        widget->update(area);
+        addPending(widget, area); // goes out with this frame's other areas
         return;
     }
     const qint64 now = m_clock();
@@ -65,8 +78,8 @@ void FramePacer::update(QWidget* widget, const QRegion& area) {
         }
         // Whatever else the same event asks for joins this frame: Qt paints it all at once.
         m_lastFrameUs = now;
+        addPending(widget, area);
         openFrame();
-        widget->update(area);
         return;
     }
     addPending(widget, area);
@@ -75,8 +88,36 @@ void FramePacer::update(QWidget* widget, const QRegion& area) {
 
 void FramePacer::openFrame() {
     m_frameOpen = true;
+    // Runs before Qt paints: its repaint requests wait behind ordinary posted events.
     QMetaObject::invokeMethod(
-        this, [this] { m_frameOpen = false; }, Qt::QueuedConnection);
+        this,
+        [this] {
+            m_frameOpen = false;
+            issuePending();
+        },
+        Qt::QueuedConnection);
+}
+
+void FramePacer::issuePending() {
+    const QList<Pending> pending = std::exchange(m_pending, {});
+    // The areas of one window together: a few small ones become the one rectangle around them
+    // for every layer, so that Qt clears, paints and hands over a single rectangle.
+    QHash<QWidget*, QRegion> windows;
+    for (const Pending& p : pending) {
+        if (p.widget)
+            windows[p.widget->window()] += p.area.translated(p.widget->mapTo(p.widget->window(), QPoint()));
+    }
+    for (const Pending& p : pending) {
+        if (!p.widget)
+            continue;
+        const QRegion& all = windows[p.widget->window()];
+        const QRegion merged = compacted(all);
+        if (merged.rectCount() == 1 && all.rectCount() > 1)
+            p.widget->update(
+                (merged.translated(-p.widget->mapTo(p.widget->window(), QPoint())) & p.widget->rect()));
+        else
+            p.widget->update(p.area);
+    }
 }
 
 void FramePacer::addPending(QWidget* widget, const QRegion& area) {
@@ -121,10 +162,7 @@ void FramePacer::flush() {
     m_inFrame = true;
     m_frameWanted = false;
     emit frame();
-    for (const Pending& p : std::exchange(m_pending, {})) {
-        if (p.widget)
-            p.widget->update(p.area);
-    }
+    issuePending();
     m_inFrame = false;
     if (m_frameWanted)
         scheduleFrame(now);

@@ -47,6 +47,8 @@ private:
     void flush();
     void scheduleFrame(qint64 nowUs);
     void addPending(QWidget* widget, const QRegion& area);
+    // Hands the waiting areas to Qt.
+    void issuePending();
     // Marks the rest of this turn of the event loop as inside a frame that went out.
     void openFrame();
 

@@ -25,6 +25,13 @@ protected:
 
 class FramePacerTest : public ::testing::Test {
 protected:
+    // One turn of the event loop: the pacer hands its areas to Qt at the end of the turn, and
+    // Qt paints them as the next one begins (no waiting in between).
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
     FramePacerTest() {
         window.resize(200, 200);
         strokes.setGeometry(window.rect());
@@ -44,7 +51,7 @@ protected:
 TEST_F(FramePacerTest, TheFirstRepaintGoesOutAtOnceAndLaterOnesWaitForTheNextFrameTogether) {
     PaintLog strokePaints(&strokes), ringPaints(&ring);
     pacer.update(&strokes, QRect(0, 0, 10, 10));
-    QCoreApplication::processEvents();
+    settle();
     ASSERT_EQ(strokePaints.paints.size(), 1) << "a quiet frame: at once";
 
     // Three more requests within the same frame: nothing yet, then one repaint of each widget
@@ -54,10 +61,10 @@ TEST_F(FramePacerTest, TheFirstRepaintGoesOutAtOnceAndLaterOnesWaitForTheNextFra
     pacer.update(&ring, QRect(40, 40, 10, 10));
     nowUs += 3'000;
     pacer.update(&strokes, QRect(60, 60, 10, 10));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(strokePaints.paints.size(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return strokePaints.paints.size() == 2; }, 1000));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_TRUE(strokePaints.paints[1].contains(QRect(20, 20, 10, 10)));
     EXPECT_TRUE(strokePaints.paints[1].contains(QRect(60, 60, 10, 10)));
     ASSERT_FALSE(ringPaints.paints.isEmpty());
@@ -67,7 +74,7 @@ TEST_F(FramePacerTest, TheFirstRepaintGoesOutAtOnceAndLaterOnesWaitForTheNextFra
     // After a quiet frame the next request goes out at once again.
     nowUs += 100'000;
     pacer.update(&strokes, QRect(80, 80, 10, 10));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(strokePaints.paints.size(), 3);
 }
 
@@ -76,7 +83,7 @@ TEST_F(FramePacerTest, ARequestOnceTheFrameIsDueCarriesItWithoutWaitingForTheTim
     int frames = 0;
     QObject::connect(&pacer, &FramePacer::frame, [&] { ++frames; });
     pacer.update(&strokes, QRect(0, 0, 10, 10));
-    QCoreApplication::processEvents();
+    settle();
     ASSERT_EQ(strokePaints.paints.size(), 1);
     nowUs += 5'000;
     pacer.update(&ring, QRect(40, 40, 10, 10)); // waits for the next frame
@@ -85,7 +92,7 @@ TEST_F(FramePacerTest, ARequestOnceTheFrameIsDueCarriesItWithoutWaitingForTheTim
     // waiting area, as one frame.
     nowUs += 12'000;
     pacer.update(&strokes, QRect(20, 20, 10, 10));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(frames, 1);
     ASSERT_EQ(strokePaints.paints.size(), 2);
     EXPECT_TRUE(strokePaints.paints[1].contains(QRect(20, 20, 10, 10)));
@@ -101,11 +108,11 @@ TEST_F(FramePacerTest, ARequestOnceTheFrameIsDueCarriesItWithoutWaitingForTheTim
     // the late one was due, not a frame after it went out.
     nowUs += 14'000; // 31 ms since the first frame
     pacer.update(&strokes, QRect(60, 60, 10, 10));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(strokePaints.paints.size(), 2) << "not due yet";
     nowUs += 2'500; // 33.5 ms: due at 33.3 ms, where a frame after the late one's 17 ms would not be
     pacer.update(&strokes, QRect(80, 80, 10, 10));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(frames, 2);
     ASSERT_EQ(strokePaints.paints.size(), 3);
     EXPECT_TRUE(strokePaints.paints[2].contains(QRect(60, 60, 10, 10)));
@@ -121,17 +128,17 @@ TEST_F(FramePacerTest, AnimationsStepOnTheFramesThatCarryTheRepaints) {
             pacer.requestFrame();
     });
     pacer.update(&strokes, QRect(0, 0, 10, 10));
-    QCoreApplication::processEvents();
+    settle();
     ASSERT_EQ(strokePaints.paints.size(), 1);
 
     // A stroke area waiting for the next frame, and an animation asking for that frame.
     nowUs += 1'000;
     pacer.update(&strokes, QRect(20, 20, 10, 10));
     pacer.requestFrame();
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(frames, 0) << "the frame is not due yet";
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames == 1; }, 1000));
-    QCoreApplication::processEvents();
+    settle();
     ASSERT_FALSE(ringPaints.paints.isEmpty());
     EXPECT_TRUE(ringPaints.paints.last().contains(QRect(40, 40, 10, 10)));
     EXPECT_TRUE(strokePaints.paints.last().contains(QRect(20, 20, 10, 10)))
@@ -142,6 +149,33 @@ TEST_F(FramePacerTest, AnimationsStepOnTheFramesThatCarryTheRepaints) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames == 3; }, 1000));
     QTest::qWait(60);
     EXPECT_EQ(frames, 3);
+}
+
+TEST_F(FramePacerTest, SmallAreasGoOutAsTheOneRectangleAroundThemAndScatteredOnesStayApart) {
+    window.resize(600, 600);
+    strokes.setGeometry(window.rect());
+    settle();
+    struct Case {
+        const char* what;
+        QRect first, second;
+        int rectangles;
+    };
+    const Case cases[] = {
+        {"the ring where it was and where it is", {100, 100, 60, 60}, {118, 110, 60, 60}, 1},
+        {"a stroke's end and the ring beside it", {100, 100, 20, 20}, {130, 90, 60, 60}, 1},
+        {"two ends of the window", {0, 0, 40, 40}, {500, 500, 40, 40}, 2},
+    };
+    for (const Case& c : cases) {
+        PaintLog paints(&strokes);
+        nowUs += 100'000; // a quiet frame: both go out at once, together
+        pacer.update(&strokes, c.first);
+        pacer.update(&strokes, c.second);
+        settle();
+        ASSERT_EQ(paints.paints.size(), 1) << c.what;
+        EXPECT_EQ(paints.paints[0].rectCount(), c.rectangles) << c.what;
+        EXPECT_TRUE(paints.paints[0].contains(c.first) && paints.paints[0].contains(c.second)) << c.what;
+        strokes.removeEventFilter(&paints);
+    }
 }
 
 TEST_F(FramePacerTest, AWidgetGoneBeforeItsFrameIsSkipped) {
