@@ -61,10 +61,10 @@ QImage transparentImage(QSize size) {
         QImage::Format_ARGB32_Premultiplied, [](void* memory) { std::free(memory); }, data);
 }
 
-// The box of the pieces' control points, which holds each piece.
-QRectF boxOfPieces(const penpaint::RunView& run) {
-    double left = run[0].p0.x(), right = left, top = run[0].p0.y(), bottom = top;
-    for (qsizetype i = 0; i < run.size(); ++i) {
+// The box of the control points of pieces [from, to), which holds those pieces.
+QRectF boxOfPieces(const penpaint::RunView& run, qsizetype from, qsizetype to) {
+    double left = run[from].p0.x(), right = left, top = run[from].p0.y(), bottom = top;
+    for (qsizetype i = from; i < to; ++i) {
         for (QPointF p : {run[i].p0, run[i].c1, run[i].c2, run[i].p3}) {
             left = std::min(left, p.x());
             right = std::max(right, p.x());
@@ -73,6 +73,10 @@ QRectF boxOfPieces(const penpaint::RunView& run) {
         }
     }
     return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QRectF boxOfPieces(const penpaint::RunView& run) {
+    return boxOfPieces(run, 0, run.size());
 }
 
 } // namespace
@@ -199,6 +203,7 @@ void LiveStroke::forgetPath() {
 
 void LiveStroke::dropImage() {
     m_image = QImage();
+    m_keptBox = QRectF();
     m_keptRuns = 0;
     m_keptChunks = 0;
     m_keptChunksTotal = 0;
@@ -262,7 +267,13 @@ void LiveStroke::paintPen(QPainter& painter, QSize size, qreal devicePixelRatio)
             QImage view(m_image.constBits(), m_image.width(), m_image.height(), m_image.bytesPerLine(),
                         m_image.format());
             view.setDevicePixelRatio(m_imageRatio);
+            // Only where chunks were kept: the rest of the image is memory never written, and
+            // reading it would cost a page fault per row the pointer moves into. Outside the box
+            // the image is transparent, so where the clip's edge rounds to changes nothing.
+            painter.save();
+            painter.setClipRect(m_keptBox, Qt::IntersectClip);
             painter.drawImage(QPointF(0, 0), view);
+            painter.restore();
         }
         drawOpenRun(painter, l, pen, window);
         return;
@@ -311,9 +322,12 @@ bool LiveStroke::keepFinalChunks(const Layout& l, const QPen& pen, QSize size, q
     // a repaint would cut them.
     const QRectF window = penpaint::windowFor(penpaint::visibleArea(kept), penpaint::reachOf(pen.widthF()));
     const QPen opaquePen = penpaint::opaque(pen);
+    // What the kept pieces can cover: the pen's reach and a pixel of antialiasing on each side.
+    const double keptReach = penpaint::reachOf(pen.widthF()) + 2;
     // Runs before the open one are complete: the rest of their chunks, their joins and ends.
     while (m_keptRuns < openIndex) {
         const penpaint::RunView run = runView(l, m_keptRuns);
+        m_keptBox |= grownBy(boxOfPieces(run), keptReach);
         if (run.size() <= piecesPerChunk) {
             penpaint::strokeOpaqueRun(kept, run, opaquePen, window);
         } else {
@@ -327,6 +341,10 @@ bool LiveStroke::keepFinalChunks(const Layout& l, const QPen& pen, QSize size, q
         ++m_keptRuns;
         m_keptChunks = 0;
     }
+    if (m_keptChunks < finalChunks)
+        m_keptBox |= grownBy(boxOfPieces(open, m_keptChunks * piecesPerChunk,
+                                         std::min(finalChunks * piecesPerChunk, open.size())),
+                             keptReach);
     for (; m_keptChunks < finalChunks; ++m_keptChunks, ++m_keptChunksTotal)
         penpaint::strokeChunk(kept, open, m_keptChunks, opaquePen, window);
     return true;

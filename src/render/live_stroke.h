@@ -78,6 +78,7 @@ private:
     // keptChunks chunks of run keptRuns.
     QImage m_image;
     QSize m_imageSize;
+    QRectF m_keptBox; // what the kept chunks cover, in the canvas's coordinates
     qreal m_imageRatio = 1;
     qsizetype m_keptRuns = 0;
     qsizetype m_keptChunks = 0;
