@@ -20,7 +20,9 @@ public:
     void setBeforeAnnouncing(std::function<void()> step) { m_beforeAnnouncing = std::move(step); }
     // Runs once after the parts of one change have announced; told whether any part changed,
     // or only the stroke in progress.
-    void setOnAnyChange(std::function<void(bool partsChanged)> listener) { m_onAnyChange = std::move(listener); }
+    void setOnAnyChange(std::function<void(bool partsChanged)> listener) {
+        m_onAnyChange = std::move(listener);
+    }
 
     // A part changed; nullptr when what changed belongs to the drawing as a whole (the stroke
     // in progress). Announced at once, or at the end of the outermost batch.

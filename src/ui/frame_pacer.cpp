@@ -107,16 +107,20 @@ void FramePacer::issuePending() {
         if (p.widget)
             windows[p.widget->window()] += p.area.translated(p.widget->mapTo(p.widget->window(), QPoint()));
     }
+    for (QRegion& all : windows) {
+        const QRegion merged = compacted(all);
+        // An empty entry: that window's layers keep their own areas.
+        all = merged.rectCount() == 1 && all.rectCount() > 1 ? merged : QRegion();
+    }
     for (const Pending& p : pending) {
         if (!p.widget)
             continue;
-        const QRegion& all = windows[p.widget->window()];
-        const QRegion merged = compacted(all);
-        if (merged.rectCount() == 1 && all.rectCount() > 1)
-            p.widget->update(
-                (merged.translated(-p.widget->mapTo(p.widget->window(), QPoint())) & p.widget->rect()));
-        else
+        const QRegion& merged = windows[p.widget->window()];
+        if (merged.isEmpty())
             p.widget->update(p.area);
+        else
+            p.widget->update(merged.translated(-p.widget->mapTo(p.widget->window(), QPoint())) &
+                             p.widget->rect());
     }
 }
 
