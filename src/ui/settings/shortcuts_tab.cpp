@@ -3,6 +3,7 @@
 #include "models/settings_state.h"
 #include "models/shortcut_keys.h"
 #include "models/shortcut_refusals.h"
+#include "ui/settings/settings_look.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,8 +41,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_look.dark ? QColor(0xFF333333) : QColor(0xFFE5E7EB), 1));
-        p.setBrush(m_look.dark ? QColor(0xFF262626) : QColor(0xFFF9FAFB));
+        // The same card as every other settings section.
+        const SettingsLook look{m_look.dark, m_look.accent};
+        p.setPen(QPen(look.cardBorder(), 1));
+        p.setBrush(look.cardBackground());
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
 
