@@ -45,10 +45,16 @@ void StrokeLayerCache::paint(QPainter& painter, const DrawingPainter& frame, QSi
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // A read-only view of the layer that tells the painter its pixel ratio: the blit is then one
     // to one, and the layer itself is neither copied nor marked as scaled.
-    QImage view(m_layer.constBits(), m_layer.width(), m_layer.height(), m_layer.bytesPerLine(),
-                m_layer.format());
-    view.setDevicePixelRatio(m_devicePixelRatio);
-    painter.drawImage(QPointF(0, 0), view);
+    // Where the exposed area holds no finished stroke, the layer is transparent there and laying
+    // it down changes nothing: the ring's frames over an empty part of the screen skip it.
+    const QRectF exposedBox = exposed.boundingRect();
+    const QRect exposedDevice = toDevice(exposedBox);
+    if (m_inkBox.intersects(exposedDevice)) {
+        QImage view(m_layer.constBits(), m_layer.width(), m_layer.height(), m_layer.bytesPerLine(),
+                    m_layer.format());
+        view.setDevicePixelRatio(m_devicePixelRatio);
+        painter.drawImage(QPointF(0, 0), view);
+    }
     frame.paintLaserStrokes(painter);
     m_live.follow(frame.strokeInProgress());
     m_live.paint(painter, size, m_devicePixelRatio, frame.nowUs());
@@ -136,6 +142,7 @@ void StrokeLayerCache::rebuild(const QList<Stroke>& strokes, qint64 nowUs) {
         m_bounds.append(deviceBounds(stroke));
         m_fadeEndMs = std::max(m_fadeEndMs, fadeEndMs(stroke));
     }
+    boxInk();
     m_layerNowUs = nowUs;
     if (!m_layer.isNull() && !strokes.isEmpty()) {
         QPainter painter(&m_layer);
@@ -157,6 +164,7 @@ void StrokeLayerCache::append(const QList<Stroke>& strokes, qsizetype from, qint
     painter.scale(m_devicePixelRatio, m_devicePixelRatio);
     for (qsizetype i = from; i < strokes.size(); ++i) {
         m_bounds.append(deviceBounds(strokes[i]));
+        m_inkBox |= m_bounds.last();
         m_fadeEndMs = std::max(m_fadeEndMs, fadeEndMs(strokes[i]));
         drawStroke(painter, strokes[i], nowUs);
     }
@@ -174,6 +182,7 @@ void StrokeLayerCache::restoreBeforeLast(const QList<Stroke>& strokes, qint64 no
     forgetBeforeLast();
     m_strokes = strokes;
     m_bounds.removeLast();
+    boxInk();
     m_layerNowUs = nowUs;
     m_lastUpdate = LastUpdate::restored;
 }
@@ -183,6 +192,8 @@ void StrokeLayerCache::patch(const QList<Stroke>& strokes, QList<QRect> bounds, 
     forgetBeforeLast();
     m_strokes = strokes;
     m_bounds = std::move(bounds);
+    // The removed strokes' pixels are cleared below, so the box around those left is enough.
+    boxInk();
     m_fadeEndMs = neverChanges;
     for (const Stroke& stroke : strokes)
         m_fadeEndMs = std::max(m_fadeEndMs, fadeEndMs(stroke));
@@ -214,6 +225,12 @@ QRect StrokeLayerCache::toDevice(const QRectF& logical) const {
         return {};
     // One more device pixel for the anti-aliased edge.
     return device.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(m_layer.rect());
+}
+
+void StrokeLayerCache::boxInk() {
+    m_inkBox = QRect();
+    for (const QRect& box : std::as_const(m_bounds))
+        m_inkBox |= box;
 }
 
 QRect StrokeLayerCache::deviceBounds(const Stroke& stroke) const {

@@ -63,12 +63,14 @@ private:
     QRect deviceBounds(const Stroke& stroke) const;
     QRegion deviceRegion(const Stroke& stroke) const;
     QRect toDevice(const QRectF& logical) const;
+    void boxInk();
 
     QImage m_layer;
     QSize m_size;
     qreal m_devicePixelRatio = 1;
     QList<Stroke> m_strokes; // what the layer shows
     QList<QRect> m_bounds;   // device pixels each of them may touch, in the same order
+    QRect m_inkBox;          // the box around all of m_bounds: the layer is transparent outside it
     qint64 m_layerNowUs = 0; // the time the layer was last drawn at
     qint64 m_fadeEndMs = 0;  // after this no stroke of the layer changes with time
     LastUpdate m_lastUpdate = LastUpdate::none;

@@ -75,6 +75,22 @@ QImage cached(StrokeLayerCache& cache, const DrawingPainter& frame, qreal dpr = 
     return image;
 }
 
+// The same frame painted one small tile at a time, each tile with a painter of its own, as the
+// ring's and the stroke end's repaints come: tiles away from every finished stroke skip the layer.
+QImage cachedInTiles(StrokeLayerCache& cache, const DrawingPainter& frame, qreal dpr) {
+    QImage image = blankImage(canvas * dpr, dpr, 0);
+    constexpr int tile = 30;
+    for (int y = 0; y < canvas.height(); y += tile) {
+        for (int x = 0; x < canvas.width(); x += tile) {
+            const QRegion exposed(QRect(x, y, tile, tile));
+            QPainter painter(&image);
+            painter.setClipRegion(exposed);
+            cache.paint(painter, frame, canvas, dpr, exposed);
+        }
+    }
+    return image;
+}
+
 // Pixels of `a` whose colour differs from `b`'s by more than one step in some channel.
 int pixelsApartByMoreThanOne(const QImage& a, const QImage& b) {
     int count = 0;
@@ -101,6 +117,7 @@ protected:
         const QImage transparent = cached(cache, frame, dpr);
         const StrokeLayerCache::LastUpdate update = cache.lastUpdate();
         EXPECT_LE(maxChannelDifference(transparent, fresh(frame, dpr)), 1) << step;
+        EXPECT_EQ(cachedInTiles(cache, frame, dpr), transparent) << step;
         const QImage viaLayer = cached(cache, frame, dpr, 0xFFF5F5F5);
         const QImage direct = fresh(frame, dpr, 0xFFF5F5F5);
         EXPECT_LE(maxChannelDifference(viaLayer, direct), 2) << step;
