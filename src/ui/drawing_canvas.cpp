@@ -173,7 +173,6 @@ void DrawingCanvas::setHoverPosition(std::optional<QPointF> position) {
         m_hoverBehind = true;
         m_pacer->requestFrame();
     }
-    emit hoverPositionChanged();
 }
 
 void DrawingCanvas::mousePressEvent(QMouseEvent* event) {

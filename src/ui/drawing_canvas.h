@@ -66,7 +66,6 @@ public:
     void renderLayers(QPainter& painter, const QRect& area);
 
 signals:
-    void hoverPositionChanged();
     // What renderLayers draws changed within `area`.
     void layersChanged(const QRegion& area);
 
