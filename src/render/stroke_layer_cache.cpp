@@ -43,13 +43,11 @@ void StrokeLayerCache::paint(QPainter& painter, const DrawingPainter& frame, QSi
     painter.save();
     painter.setClipRegion(exposed, Qt::IntersectClip);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    // A read-only view of the layer that tells the painter its pixel ratio: the blit is then one
-    // to one, and the layer itself is neither copied nor marked as scaled.
     // Where the exposed area holds no finished stroke, the layer is transparent there and laying
     // it down changes nothing: the ring's frames over an empty part of the screen skip it.
-    const QRectF exposedBox = exposed.boundingRect();
-    const QRect exposedDevice = toDevice(exposedBox);
-    if (m_inkBox.intersects(exposedDevice)) {
+    if (m_inkBox.intersects(toDevice(exposed.boundingRect()))) {
+        // A read-only view of the layer that tells the painter its pixel ratio: the blit is then
+        // one to one, and the layer itself is neither copied nor marked as scaled.
         QImage view(m_layer.constBits(), m_layer.width(), m_layer.height(), m_layer.bytesPerLine(),
                     m_layer.format());
         view.setDevicePixelRatio(m_devicePixelRatio);
