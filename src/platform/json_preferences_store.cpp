@@ -21,13 +21,13 @@ JsonPreferencesStore::JsonPreferencesStore(QString filePath, QString keyPrefix, 
     : QObject(parent), m_filePath(std::move(filePath)), m_prefix(std::move(keyPrefix)) {}
 
 JsonPreferencesStore::~JsonPreferencesStore() {
-    if (m_writePending)
+    if (m_writePending || m_unsaved)
         flush();
 }
 
 void JsonPreferencesStore::reload() {
     // Values written but not yet on disk would be lost by reading the file over them.
-    if (m_writePending)
+    if (m_writePending || m_unsaved)
         flush();
     m_document = {};
     QFile file(m_filePath);
@@ -89,6 +89,7 @@ void JsonPreferencesStore::put(const QString& key, const QJsonValue& value) {
 }
 
 void JsonPreferencesStore::scheduleWrite() {
+    m_unsaved = true;
     if (m_writePending)
         return;
     m_writePending = true;
@@ -107,6 +108,7 @@ bool JsonPreferencesStore::flush() {
         logLine(QStringLiteral("Error saving preferences: ") + *error);
         return false;
     }
+    m_unsaved = false;
     return true;
 }
 

@@ -49,6 +49,9 @@ private:
     // The whole file, members of other prefixes included: they are written back untouched.
     QJsonObject m_document;
     bool m_writePending = false;
+    // Memory holds changes the file does not: set by every change, cleared by a write that worked,
+    // so a write that failed is tried again at the latest when the store goes.
+    bool m_unsaved = false;
     bool m_unreadableFileOnDisk = false;
 };
 

@@ -135,6 +135,23 @@ TEST_F(JsonPreferencesStoreTest, AFileThatCannotBeOpenedFailsTheReloadAndIsNever
     EXPECT_EQ(filesBesideStore().filter(QStringLiteral(".unreadable-")).size(), 1);
 }
 
+TEST_F(JsonPreferencesStoreTest, AFailedWriteIsWrittenAtQuitOnceTheFolderIsBack) {
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    {
+        JsonPreferencesStore store(blocked + QStringLiteral("/preferences.json"));
+        store.reload();
+        store.setBool(QStringLiteral("flag"), true);
+        EXPECT_FALSE(store.flush());
+        QFile::remove(blocked);
+        QDir().mkpath(blocked);
+    } // quitting, with no change since the failed write
+    QFile f(blocked + QStringLiteral("/preferences.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the value the user chose is not lost";
+    EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("inkvale.flag")),
+              QJsonValue(true));
+}
+
 TEST_F(JsonPreferencesStoreTest, AFailedWriteIsLoggedAndRetriedByTheNextChange) {
     // The folder for the file is a plain file, so nothing can be written there.
     const QString blocked = dir.filePath(QStringLiteral("blocked"));
