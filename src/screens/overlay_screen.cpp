@@ -85,6 +85,9 @@ OverlayScreen::OverlayScreen(OverlayScreenEnvironment env, OverlayWindow* window
 }
 
 OverlayScreen::~OverlayScreen() {
+    // The children go after this body, in the order they were made: the canvas, going, closes an
+    // open text box, and the change it announces must not reach the whiteboard, already gone.
+    disconnect(&m_env.workspace.chrome(), nullptr, this, nullptr);
     m_controller->dispose();
 }
 

@@ -313,5 +313,17 @@ TEST_F(OverlayScreenTest, TheToolbarReportsToTheControllerAndFollowsItsState) {
     EXPECT_FALSE(toolbar->isBorderAccented());
 }
 
+TEST_F(OverlayScreenTest, QuittingWithTheTextBoxOpenLeavesTheRestOfTheScreenAlone) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    screen->canvas()->showTextInputDialog(QPointF(100, 100));
+    ASSERT_TRUE(workspace->chrome().isTextEntryActive());
+    // The canvas closes the box as it goes, after the whiteboard (made first) is already gone;
+    // a screen still listening then touched freed memory (valgrind or a sanitizer shows it).
+    delete screen;
+    screen = nullptr;
+    EXPECT_FALSE(workspace->chrome().isTextEntryActive());
+}
+
 } // namespace
 } // namespace inkvale
