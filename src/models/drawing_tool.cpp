@@ -58,4 +58,8 @@ std::optional<DrawingTool> drawingToolFromName(QStringView name) {
     return std::nullopt;
 }
 
+bool canBeCurrentTool(DrawingTool tool) {
+    return static_cast<int>(tool) <= static_cast<int>(DrawingTool::eraser) || tool == DrawingTool::blur;
+}
+
 } // namespace inkvale

@@ -43,5 +43,8 @@ inline constexpr int drawingToolCount = 26;
 const std::array<DrawingTool, drawingToolCount>& allDrawingTools();
 QString drawingToolName(DrawingTool tool);
 std::optional<DrawingTool> drawingToolFromName(QStringView name);
+// Whether the tool can be the one in hand: the rest name toolbar items and actions (undo, the
+// screenshots, the settings tabs), which have no stroke to draw.
+bool canBeCurrentTool(DrawingTool tool);
 
 } // namespace inkvale

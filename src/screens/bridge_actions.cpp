@@ -19,7 +19,8 @@ BridgeCallbacks makeBridgeActions(MultiWorkspaceState& workspace, std::function<
     callbacks.onToolChange = [ws, mounted](const QString& name) {
         if (!mounted())
             return;
-        if (const auto tool = drawingToolFromName(name))
+        // An action's name would leave the overlay taking every click for strokes it cannot draw.
+        if (const auto tool = drawingToolFromName(name); tool && canBeCurrentTool(*tool))
             ws->setTool(*tool);
         else
             logLine(QStringLiteral("[OverlayScreen] Unknown tool from extension: ") + logSafe(name));

@@ -295,6 +295,12 @@ TEST_F(OverlayControllerTest, BridgeMessagesDriveTheDrawing) {
     callbacks.onToolChange(QStringLiteral("Laser"));
     EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer);
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[OverlayScreen] Unknown tool from extension: Laser")));
+    callbacks.onToolChange(QStringLiteral("undo"));
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::laserPointer) << "an action is no tool to hold";
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[OverlayScreen] Unknown tool from extension: undo")));
+    callbacks.onToolChange(QStringLiteral("blur"));
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::blur);
+    callbacks.onToolChange(QStringLiteral("laserPointer"));
     callbacks.onColorChange(4278190335LL);
     EXPECT_EQ(workspace->pen().currentColor(), 0xFF0000FFu);
     callbacks.onOpenSettings();
