@@ -34,4 +34,16 @@ bool overlayHasLeft(const QList<QRgb>& before, const QList<QRgb>& previous, cons
     return changed * 4 >= now.size() * 3;
 }
 
+OverlayDepartureWatch::OverlayDepartureWatch(QList<QRgb> before)
+    : m_before(std::move(before)), m_previous(m_before) {}
+
+bool OverlayDepartureWatch::look(const QList<QRgb>& now) {
+    if (m_before.isEmpty())
+        return true;
+    m_steadyLooks = now == m_previous ? m_steadyLooks + 1 : 0;
+    const bool left = m_steadyLooks >= steadyLooksNeeded && overlayHasLeft(m_before, m_previous, now);
+    m_previous = now;
+    return left;
+}
+
 } // namespace inkvale

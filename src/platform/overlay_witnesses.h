@@ -21,4 +21,23 @@ QList<QPoint> chooseOverlayWitnesses(const QImage& windowContent, int step, int 
 // showed nothing to wait for.
 bool overlayHasLeft(const QList<QRgb>& before, const QList<QRgb>& previous, const QList<QRgb>& now);
 
+// Follows the looks at the witnesses, taken a few milliseconds apart, until the overlay has left.
+// A fading compositor changes the screen once per frame, so two looks between the same two frames
+// agree while the fade goes on: the looks must stay unchanged for longer than a compositor frame.
+class OverlayDepartureWatch {
+public:
+    explicit OverlayDepartureWatch(QList<QRgb> before);
+    // Takes the next look; answers whether the overlay has left the screen.
+    bool look(const QList<QRgb>& now);
+
+    // Looks in a row that must find nothing changed: taken 10 ms apart, 40 ms, more than two
+    // frames of a 60 Hz compositor and more than one at 30 Hz.
+    static constexpr int steadyLooksNeeded = 4;
+
+private:
+    QList<QRgb> m_before;
+    QList<QRgb> m_previous;
+    int m_steadyLooks = 0;
+};
+
 } // namespace inkvale

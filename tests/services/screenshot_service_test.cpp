@@ -283,5 +283,22 @@ TEST(OverlayWitnesses, LeftOnceMostChangedAndNothingMoves) {
     EXPECT_TRUE(overlayHasLeft({}, {}, {})) << "nothing shown, nothing to wait for";
 }
 
+TEST(OverlayWitnesses, AFadeIsFollowedToItsEndThoughTwoLooksFallBetweenTheSameFrames) {
+    const QList<QRgb> before{1, 2, 3, 4};
+    // Looks 10 ms apart over a compositor that fades a step per 16.7 ms frame.
+    const QList<QList<QRgb>> fading{{7, 7, 7, 7}, {7, 7, 7, 7}, {6, 6, 6, 6}, {6, 6, 6, 6},
+                                    {5, 5, 5, 5}, {5, 5, 5, 5}, {5, 5, 5, 5}, {8, 8, 8, 8}};
+    OverlayDepartureWatch watch(before);
+    for (const QList<QRgb>& now : fading)
+        EXPECT_FALSE(watch.look(now)) << "still fading";
+    int looks = 0;
+    while (!watch.look({8, 8, 8, 8}) && looks < 10)
+        ++looks;
+    EXPECT_EQ(looks + 1, OverlayDepartureWatch::steadyLooksNeeded) << "left once the screen held still";
+
+    OverlayDepartureWatch nothingShown({});
+    EXPECT_TRUE(nothingShown.look({}));
+}
+
 } // namespace
 } // namespace inkvale::test

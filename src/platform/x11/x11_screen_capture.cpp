@@ -122,13 +122,11 @@ QCoro::Task<bool> X11CaptureExclusion::hideWindowContent() {
         co_return true;
     QElapsedTimer waited;
     waited.start();
-    QList<QRgb> previous = before;
+    OverlayDepartureWatch departure(before);
     while (waited.elapsed() < maxWaitMs) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(lookEveryMs));
-        const QList<QRgb> now = X11ScreenAreaCapture::samplePoints(witnesses);
-        if (overlayHasLeft(before, previous, now))
+        if (departure.look(X11ScreenAreaCapture::samplePoints(witnesses)))
             co_return true;
-        previous = now;
     }
     logLine(
         QStringLiteral("The overlay still showed on screen after %1 ms; capturing anyway").arg(maxWaitMs));
