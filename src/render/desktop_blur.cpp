@@ -168,6 +168,23 @@ ReducedBlur reducedBlur(const QImage& desktop, const QRect& pixels, double sigma
     return blur;
 }
 
+// Each blurred pixel divided by the share of its kernel that fell on the image. The desktop
+// is opaque, so that share is the pixel's alpha: dividing by it gives the blur of the pixels that
+// are there, opaque, where the kernel reached past the image's edge.
+QImage weighedByCoverage(QImage blurred) {
+    for (int y = 0; y < blurred.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(blurred.scanLine(y));
+        for (int x = 0; x < blurred.width(); ++x) {
+            const int a = qAlpha(row[x]);
+            if (a == 255 || a == 0)
+                continue;
+            const auto up = [a](int c) { return std::min(255, (c * 255 + a / 2) / a); };
+            row[x] = qRgba(up(qRed(row[x])), up(qGreen(row[x])), up(qBlue(row[x])), 255);
+        }
+    }
+    return blurred;
+}
+
 } // namespace
 
 struct DesktopAreaBlur::Reduced : ReducedBlur {};
@@ -182,9 +199,9 @@ DesktopAreaBlur::~DesktopAreaBlur() = default;
 
 QImage DesktopAreaBlur::part(const QRect& tile) const {
     if (m_reduced)
-        return m_reduced->enlarged(tile);
+        return weighedByCoverage(m_reduced->enlarged(tile));
     if (m_sigma > 0)
-        return blurredArea(m_desktop, tile, m_sigma);
+        return weighedByCoverage(blurredArea(m_desktop, tile, m_sigma));
     // No blur asked for (or no number at all): the desktop as it is.
     return m_desktop.copy(tile);
 }

@@ -12,11 +12,14 @@ namespace inkvale {
 // spread a region into near transparency.
 inline constexpr double maxBlurSigmaPixels = 65536.0;
 
-// The Gaussian blur of a whole desktop image (premultiplied ARGB, transparent beyond its
-// edges), computed only for the parts asked for. A part comes out exactly as it would from one
-// blur of the whole image, so parts computed apart meet without a seam. A wide blur runs on a
-// copy reduced by a whole factor (anchored at the image's origin) and is stretched back, so its
-// cost does not grow with the sigma.
+// The Gaussian blur of a whole desktop image (premultiplied ARGB), computed only for the parts
+// asked for. Beyond the image's edges counts as transparent for the blur, but the result is then
+// weighed by what the image covered: near an edge it is the blur of the pixels on screen, as
+// opaque as they are. A region at the screen's edge must hide what it covers as well as anywhere
+// else; left translucent there, it let the desktop beneath show through at half strength. A part comes out
+// exactly as it would from one blur of the whole image, so parts computed apart meet without a seam. A wide
+// blur runs on a copy reduced by a whole factor (anchored at the image's origin) and is stretched back, so
+// its cost does not grow with the sigma.
 class DesktopAreaBlur {
 public:
     // Prepares the parts inside `area` (pixels, within the image); sigma in the image's pixels.

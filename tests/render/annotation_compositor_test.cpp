@@ -37,6 +37,19 @@ QImage noisyDesktop(int width, int height) {
     return image;
 }
 
+// The blur of an opaque desktop where the image has pixels only: each blurred pixel over the
+// share of the kernel that fell on the image (its alpha, since nothing of the desktop is
+// transparent). Near an edge it stays opaque instead of fading.
+QImage blurOfWhatIsThere(const QImage& desktop, double sigma) {
+    QImage blurred = gaussianBlurred(desktop, sigma).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < blurred.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(blurred.scanLine(y));
+        for (int x = 0; x < blurred.width(); ++x)
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), 255);
+    }
+    return blurred;
+}
+
 QImage plainDesktop(int width, int height, QRgb color = 0xFFFFFFFF) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(color);
@@ -170,11 +183,13 @@ TEST(AnnotationCompositorTest, RegionShowsTheDesktopsBlurOnlyInsideItsRectangle)
         {"wider than one tile of work", {10, 10, 590, 340}, 2, QRect(QPoint(20, 20), QPoint(1179, 679)), 1},
         // A wide blur is worked out on a reduced copy; it must still look the same.
         {"wide sigma", {100, 50, 400, 300}, 15, QRect(QPoint(200, 100), QPoint(799, 599)), 3},
+        // Weighed where the kernel left the image, a step of the reduced copy's rounding grows up
+        // to fourfold at a corner.
         {"wide sigma at the image's edge",
          {300, 0, 600, 200},
          12,
          QRect(QPoint(600, 0), QPoint(1199, 399)),
-         3},
+         6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,12 +197,13 @@ TEST(AnnotationCompositorTest, RegionShowsTheDesktopsBlurOnlyInsideItsRectangle)
         annotations.blurRegions = {region(c.rect, c.sigma)};
         const QImage result = compositeAnnotationsOnDesktop(desktop, annotations, logical);
 
-        // The whole desktop blurred, laid over itself (its edges fade) inside the rectangle.
+        // The whole desktop blurred in its place inside the rectangle, opaque to the image's edges.
         QImage expected = desktop;
         {
             QPainter p(&expected);
             p.setClipRect(c.pixels);
-            p.drawImage(0, 0, gaussianBlurred(desktop, c.sigma * 2));
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, blurOfWhatIsThere(desktop, c.sigma * 2));
         }
         ASSERT_EQ(result.size(), desktop.size());
         expectUntouchedOutside(result, desktop, c.pixels);

@@ -106,5 +106,25 @@ TEST(PrivacyMask, TilesMeetWithoutASeam) {
     }
 }
 
+TEST(PrivacyMask, ARegionAtTheScreensEdgeHidesAsMuchAsAnywhere) {
+    // Beyond the screen there is nothing to blur: the region must not fade towards its edge and
+    // let the desktop beneath show through. A uniform still stays that colour, opaque, to the edge.
+    QImage still(300, 200, QImage::Format_ARGB32_Premultiplied);
+    still.fill(QColor(200, 40, 90));
+    for (const double sigma : {4.0, 15.0}) {
+        const QImage corner = blurredDesktopArea(still, QRect(0, 0, 60, 60), sigma);
+        int worst = 0;
+        for (int y = 0; y < corner.height(); ++y)
+            for (int x = 0; x < corner.width(); ++x) {
+                const QRgb p = corner.pixel(x, y);
+                worst = std::max({worst, 255 - qAlpha(p), std::abs(qRed(p) - 200), std::abs(qGreen(p) - 40),
+                                  std::abs(qBlue(p) - 90)});
+            }
+        // A corner pixel has only a quarter of its kernel on the image: a step of rounding in the
+        // blur becomes up to four once weighed.
+        EXPECT_LE(worst, 3) << "sigma " << sigma;
+    }
+}
+
 } // namespace
 } // namespace inkvale::test
