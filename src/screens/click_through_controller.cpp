@@ -28,6 +28,15 @@ ClickThroughController::ClickThroughController(MultiWorkspaceState& workspace, S
 void ClickThroughController::updateClickThrough() {
     if (!m_mounted)
         return;
+    // When the toolbar's hover events take over again, the pointer may have left the toolbar
+    // while they were ignored (a tool chosen from a menu away from it, a region selected over
+    // it): one look at where it is, or it counts as over the toolbar until it next crosses it,
+    // and the overlay keeps the clicks the hold keys should let through.
+    const bool hover = hoverDecides();
+    const bool overBefore = m_ui.isPointerOverUi;
+    if (hover && !m_hoverDecided)
+        m_ui.isPointerOverUi = pointerOverPanelsNow();
+    m_hoverDecided = hover;
     const qint64 now = m_clock();
     if (m_penPrimeDeadline && now >= *m_penPrimeDeadline)
         m_penPrimeDeadline.reset();
@@ -44,6 +53,8 @@ void ClickThroughController::updateClickThrough() {
     };
     // Issued on every evaluation, also when nothing changed: the last evaluation always wins.
     m_window.setIgnoreMouseEvents(!windowTakesInput(in));
+    if (m_ui.isPointerOverUi != overBefore)
+        syncHotkeyScope();
 }
 
 void ClickThroughController::primePenInputCapture() {
@@ -77,6 +88,18 @@ void ClickThroughController::pollPointerOverPanels() {
     }
     if (!mayRun)
         return;
+    const bool over = pointerOverPanelsNow();
+    if (over != m_ui.isPointerOverUi)
+        setPointerOverUi(over);
+}
+
+bool ClickThroughController::hoverDecides() const {
+    // With the cursor tool the poll decides; a region selection covers the toolbar.
+    return m_mounted && !m_ui.isSelectingRegion && !m_ui.isRegionDragActive &&
+           m_workspace.pen().currentTool() != DrawingTool::cursor;
+}
+
+bool ClickThroughController::pointerOverPanelsNow() const {
     const QPoint pointer = m_window.cursorPosition() - m_window.windowPosition();
     const auto& state = m_workspace.drawingState();
     const PanelLayout layout{
@@ -87,29 +110,25 @@ void ClickThroughController::pollPointerOverPanels() {
         .settingsWindowPosition =
             m_ui.isSettingsOpen ? m_ui.settingsWindowPosition : std::optional<QPointF>(),
     };
-    const bool over = isPointerOverPanels(QPointF(pointer), layout);
-    if (over != m_ui.isPointerOverUi)
-        setPointerOverUi(over);
+    return isPointerOverPanels(QPointF(pointer), layout);
 }
 
 void ClickThroughController::setPointerOverUi(bool over) {
     m_ui.isPointerOverUi = over;
+    // Just seen: nothing older to look past.
+    m_hoverDecided = hoverDecides();
     updateClickThrough();
     syncHotkeyScope();
 }
 
 void ClickThroughController::onToolbarHoverEnter() {
-    if (!m_mounted || m_ui.isSelectingRegion || m_ui.isRegionDragActive ||
-        m_workspace.pen().currentTool() == DrawingTool::cursor)
-        return; // with the cursor tool the poll decides
-    setPointerOverUi(true);
+    if (hoverDecides())
+        setPointerOverUi(true);
 }
 
 void ClickThroughController::onToolbarHoverExit() {
-    if (!m_mounted || m_ui.isSelectingRegion || m_ui.isRegionDragActive ||
-        m_workspace.pen().currentTool() == DrawingTool::cursor)
-        return;
-    setPointerOverUi(false);
+    if (hoverDecides())
+        setPointerOverUi(false);
 }
 
 void ClickThroughController::onWindowFocus() {

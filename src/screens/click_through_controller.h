@@ -59,6 +59,8 @@ public:
 
 private:
     bool pollMayRun() const;
+    bool hoverDecides() const;
+    bool pointerOverPanelsNow() const;
     void setPointerOverUi(bool over);
     void syncHotkeyScope();
 
@@ -74,6 +76,7 @@ private:
     QTimer m_cursorPollTimer;
     bool m_mounted = true;
     bool m_cursorWatched = false; // what the window was last told
+    bool m_hoverDecided = false;  // hoverDecides() at the last evaluation
 };
 
 } // namespace inkvale

@@ -154,6 +154,55 @@ TEST_F(ClickThroughTest, ToolbarHoverEventsCountOnlyAwayFromTheCursorTool) {
     EXPECT_FALSE(ui.isPointerOverUi);
 }
 
+// The toolbar's leave went unheard (the cursor tool's poll decided, or a region selection
+// covered the toolbar): once its hover events count again, where the pointer is decides, or the
+// hold keys could no longer click through the drawing.
+TEST_F(ClickThroughTest, WhenHoverEventsCountAgainThePointerIsLookedFor) {
+    window.cursor = QPoint(40, 400); // over the default toolbar
+    const QPoint away(900, 600);
+    const struct {
+        const char* name;
+        std::function<void()> over, ignoringHover, hoverCountsAgain;
+    } paths[] = {
+        {"a tool chosen from a menu beside the toolbar", [&] { controller->pollPointerOverPanels(); },
+         [&] { ui.openPopupCount = 1; },
+         [&] {
+             workspace->setTool(DrawingTool::highlighter);
+             ui.openPopupCount = 0;
+         }},
+        {"a region selected over the toolbar",
+         [&] {
+             workspace->setTool(DrawingTool::freehand);
+             controller->onToolbarHoverEnter();
+         },
+         [&] {
+             ui.isSelectingRegion = true;
+             controller->updateClickThrough();
+             controller->onToolbarHoverExit();
+         },
+         [&] { ui.isSelectingRegion = false; }},
+    };
+    for (const auto& path : paths) {
+        for (const bool leaves : {true, false}) {
+            SCOPED_TRACE(std::string(path.name) + (leaves ? ", the pointer leaves" : ", it stays"));
+            resumePoll();
+            window.cursor = QPoint(40, 400);
+            controller->updateClickThrough();
+            path.over();
+            ASSERT_TRUE(ui.isPointerOverUi);
+            path.ignoringHover();
+            if (leaves)
+                window.cursor = away;
+            path.hoverCountsAgain();
+            controller->updateClickThrough();
+            EXPECT_EQ(ui.isPointerOverUi, !leaves);
+            ui.isHoldToInteractActive = true;
+            controller->updateClickThrough();
+            EXPECT_EQ(takesInput(), !leaves) << "the hold keys let clicks through the drawing";
+        }
+    }
+}
+
 TEST_F(ClickThroughTest, FocusPrimesAndRebuildsOnlyOnChange) {
     ui.isWindowFocused = false;
     controller->onWindowFocus();
