@@ -16,8 +16,8 @@ DrawingState::DrawingState(DrawingStateEnvironment env, QObject* parent)
     : QObject(parent), m_clock(env.clock ? env.clock : systemClock()),
       m_document(m_hub, m_clock, env.contentFilePath, this), m_pen(m_hub, this), m_chrome(m_hub, this),
       m_laser(
-          m_hub, m_clock, [this] { return m_isDrawing && m_stroke.brush().tool == DrawingTool::laserPointer; },
-          this),
+          m_hub, m_clock,
+          [this] { return m_isDrawing && m_stroke.brush().tool == DrawingTool::laserPointer; }, this),
       m_stills(m_hub,
                DesktopStills::Environment{
                    .capture = env.capture,
@@ -124,9 +124,12 @@ void DrawingState::setTool(DrawingTool tool) {
     else
         m_stills.clearMagnifierBackground();
     // After the tool: a capture that completes at once must find the blur tool current, or the
-    // announcement would drop the fresh still straight away.
+    // announcement would drop the fresh still straight away. Not awaited: the tool is usable at
+    // once, the still follows. A fresh still each time, except while regions show the one held:
+    // the overlay, regions included, leaves the screen for the capture, and whatever they hide
+    // would show for that moment, in front of the audience.
     if (tool == DrawingTool::blur)
-        m_stills.freezeBackground(true); // not awaited: the tool is usable at once, the still follows
+        m_stills.freezeBackground(m_document.content().blurRegions.isEmpty());
 }
 
 void DrawingState::setColor(QRgb color) {

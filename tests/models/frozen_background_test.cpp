@@ -29,6 +29,21 @@ TEST_F(FrozenBackgroundTest, ChoosingBlurRenewsTheStillButNeverRunsTwoCaptures) 
     EXPECT_EQ(capture.imageCaptures, 2) << "every later choice captures anew";
 }
 
+TEST_F(FrozenBackgroundTest, ChoosingBlurAgainKeepsTheRegionsOnScreen) {
+    // A capture takes the overlay off the screen, regions included: what they hide would show.
+    drawStroke(T::blur, {{10, 10}, {100, 100}});
+    ASSERT_EQ(capture.imageCaptures, 1);
+    workspace->setTool(T::cursor);
+    workspace->setTool(T::blur);
+    EXPECT_EQ(capture.imageCaptures, 1) << "the still the regions show is kept";
+    EXPECT_FALSE(state().stills().frozenBackground().isNull());
+
+    workspace->document().removeBlurRegion(state().document().blurRegions().first().id);
+    workspace->setTool(T::cursor);
+    workspace->setTool(T::blur);
+    EXPECT_EQ(capture.imageCaptures, 2) << "with no region on screen, a fresh still";
+}
+
 TEST_F(FrozenBackgroundTest, TheStillLivesWhileRegionsNeedItAndIsFreedAfterTheNextFrame) {
     drawStroke(T::blur, {{10, 10}, {100, 100}});
     ASSERT_FALSE(state().stills().frozenBackground().isNull());
