@@ -483,8 +483,12 @@ void DrawingCanvas::updateTextInputDialog() {
     }
     auto* dialog = new TextInputDialog(config, this);
     dialog->setGeometry(rect());
-    dialog->onSubmit = [this](const QString& text, QPointF position,
-                              const std::optional<QString>& editingId) {
+    dialog->onSubmit = [this, dialog](const QString& text, QPointF position,
+                                      const std::optional<QString>& editingId) {
+        // A submit queued by a tool change may run after the box was closed: by a clear that
+        // emptied the drawing, whose text must not come back.
+        if (m_textInputDialog != dialog)
+            return;
         if (editingId)
             m_drawing.updateTextElement(*editingId, position, text);
         else

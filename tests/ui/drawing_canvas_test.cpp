@@ -191,6 +191,21 @@ TEST_F(CanvasTest, ClearingAllKeepsTheTypedTextUntilItIsClearedAndClosesTheBox) 
     EXPECT_TRUE(workspace->document().strokes().isEmpty());
 }
 
+TEST_F(CanvasTest, CollapsingThatClearsTheDrawingDropsTheTextBeingTyped) {
+    workspace->chrome().setClearAnnotationsOnToolbarMinimize(true);
+    workspace->setTool(T::text);
+    press({40, 50});
+    release({40, 50});
+    QTest::keyClicks(canvas->textInputDialog(), QStringLiteral("secret"));
+    workspace->toggleToolbarCollapse(); // leaves the text tool, then the clear event follows
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(canvas->isTextInputVisible());
+    EXPECT_TRUE(workspace->document().textElements().isEmpty()) << "the cleared drawing stays clear";
+    workspace->toggleToolbarCollapse();
+    EXPECT_TRUE(workspace->document().textElements().isEmpty());
+}
+
 TEST_F(CanvasTest, ATextElementTappedLoadsItsLookAndADoubleTapEditsIt) {
     workspace->setColor(0xFF00FF00);
     workspace->setStrokeWidth(5); // text size 20
