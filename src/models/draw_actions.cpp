@@ -21,6 +21,14 @@ template <typename T> void insertOrAppend(QList<T>& list, qsizetype index, const
         list.append(item);
 }
 
+// Texts are also replaced while they are dragged, live and unrecorded: a history step taken in
+// the middle of a drag (or a drag cut short) finds another object with the same id, which is the
+// same text.
+void removeText(DrawingContent& c, const TextElement& element) {
+    if (!removeSameObject(c.textElements, element))
+        c.textElements.removeIf([&](const TextElement& t) { return t.id() == element.id(); });
+}
+
 void removeRegionsWithId(DrawingContent& c, const QString& id) {
     c.blurRegions.removeIf([&](const BlurRegion& r) { return r.id == id; });
     if (c.selectedBlurRegionId == id)
@@ -53,7 +61,7 @@ bool RemoveStrokeAction::redo(DrawingContent& c) const {
 }
 
 bool AddTextAction::undo(DrawingContent& c) const {
-    removeSameObject(c.textElements, m_element);
+    removeText(c, m_element);
     return true;
 }
 
@@ -68,7 +76,7 @@ bool RemoveTextAction::undo(DrawingContent& c) const {
 }
 
 bool RemoveTextAction::redo(DrawingContent& c) const {
-    removeSameObject(c.textElements, m_element);
+    removeText(c, m_element);
     if (c.selectedTextElementId == m_element.id())
         c.selectedTextElementId.reset();
     return true;
@@ -100,9 +108,11 @@ bool ClearAllAction::undo(DrawingContent& c) const {
 bool ClearAllAction::redo(DrawingContent& c) const {
     c.strokes.clear();
     c.textElements.clear();
+    // Only the regions it cleared: without region history a region drawn after its undo is in
+    // no entry, and taking it away here would lose it for good.
     if (m_includesRegions) {
-        c.blurRegions.clear();
-        c.selectedBlurRegionId.reset();
+        for (const BlurRegion& region : m_regions)
+            removeRegionsWithId(c, region.id);
     }
     return true;
 }

@@ -204,6 +204,36 @@ TEST_F(HistoryTest, UndoingPastAnEditRemovesTheText) {
     EXPECT_EQ(state().document().textElements().first().text(), QStringLiteral("second"));
 }
 
+// A history step taken in the middle of a text's drag (an undo or a colour from a hotkey), or a
+// drag cut short by collapsing the toolbar, leaves another object for the text than the one the
+// history holds: the text is still found, by its id.
+TEST_F(HistoryTest, ATextMovedWhileTheHistoryStepsIsStillUndoneAndRedoneOnce) {
+    workspace->setTool(T::text);
+    workspace->addTextElement(QStringLiteral("t"), {10, 10});
+    const QString id = state().document().textElements().first().id();
+    workspace->document().updateTextElementLive(id, {30, 10}); // the drag, never committed
+    workspace->document().undo();
+    EXPECT_TRUE(state().document().textElements().isEmpty()) << "the undo of its adding removes it";
+    workspace->document().redo();
+    ASSERT_EQ(state().document().textElements().size(), 1) << "and the redo brings back one, not two";
+    EXPECT_EQ(state().document().textElements().first().id(), id);
+}
+
+// Clearing all, undone, then a region drawn while region history is off: redoing the clear
+// takes away what it cleared, not the region drawn since, which no undo would bring back.
+TEST_F(HistoryTest, RedoingAClearLeavesARegionDrawnSinceIt) {
+    workspace->document().setRegionRules({.allowUndoRedo = false, .allowClearAll = true});
+    addRegion(QStringLiteral("a"), 0);
+    drawAt(0);
+    workspace->clearAll();
+    workspace->document().undo();
+    ASSERT_EQ(regionIds(), QList<QString>{"a"});
+    addRegion(QStringLiteral("b"), 100);
+    workspace->document().redo();
+    EXPECT_EQ(regionIds(), QList<QString>{"b"});
+    EXPECT_TRUE(strokeXs().isEmpty());
+}
+
 TEST_F(HistoryTest, OperationsOnUnknownIdsDoNothing) {
     workspace->setTool(T::text);
     workspace->addTextElement(QStringLiteral("t"), {10, 10});
