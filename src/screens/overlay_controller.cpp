@@ -410,8 +410,19 @@ bool OverlayController::toolbarSuppressesHover() const {
 }
 
 void OverlayController::onDisplaysChanged() {
-    if (m_mounted)
-        keepToolbarOnDisplays();
+    if (!m_mounted)
+        return;
+    // A projector plugged in during the talk must be drawn on like the others, and the overlay
+    // must not stretch over a display taken away: it covers the new union, as when it is shown.
+    try {
+        const QRect bounds =
+            QRectF(m_env.displays->getTotalOffset(), m_env.displays->getTotalSize()).toAlignedRect();
+        if (!bounds.isEmpty())
+            m_env.window.setBounds(bounds);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Error measuring the displays: ") + QString::fromUtf8(e.what()));
+    }
+    keepToolbarOnDisplays();
 }
 
 void OverlayController::keepToolbarOnDisplays() {

@@ -374,6 +374,18 @@ TEST_F(OverlayControllerTest, ToolbarMenusKeepTheWindowTakingInputUntilTheLastCl
     EXPECT_EQ(rebuilds, rebuildsBefore) << "neither a menu nor a size rebuilds the screen";
 }
 
+TEST_F(OverlayControllerTest, TheOverlayCoversADisplayPluggedInOrTakenAway) {
+    mount();
+    const Display projector{.id = 2, .size = QSizeF(1280, 1024), .visiblePosition = QPointF(-1280, 0)};
+    displayFacility.displays.append(projector);
+    displayFacility.notifyChanged();
+    EXPECT_EQ(window.bounds, QRect(-1280, 0, 3200, 1080));
+
+    displayFacility.displays.removeLast();
+    displayFacility.notifyChanged();
+    EXPECT_EQ(window.bounds, QRect(0, 0, 1920, 1080));
+}
+
 TEST_F(OverlayControllerTest, ToolbarLeftOnAnUnpluggedDisplayComesBack) {
     displayFacility.displays.append(
         Display{.id = 2, .size = QSizeF(1280, 1024), .visiblePosition = QPointF(1920, 0)});
