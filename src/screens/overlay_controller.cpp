@@ -423,6 +423,7 @@ void OverlayController::onDisplaysChanged() {
         logLine(QStringLiteral("Error measuring the displays: ") + QString::fromUtf8(e.what()));
     }
     keepToolbarOnDisplays();
+    emit displaysChanged();
 }
 
 void OverlayController::keepToolbarOnDisplays() {

@@ -116,6 +116,8 @@ public:
 
 signals:
     void initialized();
+    // A display was plugged in, taken away or moved; the window already covers the new union.
+    void displaysChanged();
 
 private:
     QCoro::Task<> initializeAfterFirstFrame();

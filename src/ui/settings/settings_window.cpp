@@ -263,6 +263,23 @@ void SettingsWindow::place() {
     }
 }
 
+void SettingsWindow::keepOnDisplays() {
+    if (!m_placed || !m_desktop.allDisplays || !m_desktop.totalOffset)
+        return;
+    try {
+        const QRectF titleBar(m_desktop.totalOffset() + m_position,
+                              QSizeF(settingsWindowWidth, titleBarHeight));
+        for (const Display& display : m_desktop.allDisplays()) {
+            if (QRectF(display.visiblePosition.value_or(QPointF()), display.size).intersects(titleBar))
+                return;
+        }
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Error placing the settings window: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    place();
+}
+
 void SettingsWindow::fadeIn() {
     auto* effect = new QGraphicsOpacityEffect(this);
     effect->setOpacity(0);

@@ -63,6 +63,9 @@ public:
     QAbstractButton* closeButton() const { return m_closeButton; }
     // Runs the initial placement again (also what locating the toolbar does).
     void place();
+    // After the displays changed: a window whose title bar lies on no display any more could be
+    // neither moved nor closed, so it is placed again; one still reachable stays where it is.
+    void keepOnDisplays();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

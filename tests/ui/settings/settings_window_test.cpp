@@ -116,6 +116,28 @@ TEST_F(SettingsWindowTest, LocatingTheToolbarCentresTheWindowAgain) {
     EXPECT_EQ(positions.size(), 1);
 }
 
+TEST_F(SettingsWindowTest, AWindowLeftOnADisplayTakenAwayComesBackAndOneStillThereStays) {
+    // Two displays side by side in a 3840-wide overlay; the window dragged onto the second.
+    host.resize(3840, 1080);
+    displays.append(Display{.id = 2, .size = QSizeF(1920, 1080), .visiblePosition = QPointF(1920, 0)});
+    open();
+    settle();
+    const QPoint grab(60, window->titleBar()->height() / 2);
+    QTest::mousePress(window->titleBar(), Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab) + QPointF(2000, 0),
+                     window->titleBar()->mapToGlobal(QPointF(grab) + QPointF(2000, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->titleBar(), &move);
+    QTest::mouseRelease(window->titleBar(), Qt::LeftButton, {}, grab + QPoint(2000, 0));
+    ASSERT_EQ(window->pos(), QPoint(2600, 250));
+
+    window->keepOnDisplays();
+    EXPECT_EQ(window->pos(), QPoint(2600, 250)) << "its display is still there";
+    displays.removeLast();
+    window->keepOnDisplays();
+    EXPECT_EQ(window->pos(), QPoint(600, 250)) << "centred on the display that is left";
+}
+
 TEST_F(SettingsWindowTest, TabRules) {
     open(static_cast<int>(8));
     EXPECT_EQ(settings->values().activeSettingsTab, -1) << "told only once the panel has been drawn";
