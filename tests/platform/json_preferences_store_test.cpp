@@ -135,40 +135,33 @@ TEST_F(JsonPreferencesStoreTest, AFileThatCannotBeOpenedFailsTheReloadAndIsNever
     EXPECT_EQ(filesBesideStore().filter(QStringLiteral(".unreadable-")).size(), 1);
 }
 
-TEST_F(JsonPreferencesStoreTest, AFailedWriteIsWrittenAtQuitOnceTheFolderIsBack) {
-    const QString blocked = dir.filePath(QStringLiteral("blocked"));
-    QFile(blocked).open(QIODevice::WriteOnly);
-    {
-        JsonPreferencesStore store(blocked + QStringLiteral("/preferences.json"));
-        store.reload();
-        store.setBool(QStringLiteral("flag"), true);
-        EXPECT_FALSE(store.flush());
-        QFile::remove(blocked);
-        QDir().mkpath(blocked);
-    } // quitting, with no change since the failed write
-    QFile f(blocked + QStringLiteral("/preferences.json"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the value the user chose is not lost";
-    EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("inkvale.flag")),
-              QJsonValue(true));
-}
-
-TEST_F(JsonPreferencesStoreTest, AFailedWriteIsLoggedAndRetriedByTheNextChange) {
+TEST_F(JsonPreferencesStoreTest, AFailedWriteIsLoggedAndWrittenOnceTheFolderIsBack) {
     // The folder for the file is a plain file, so nothing can be written there.
     const QString blocked = dir.filePath(QStringLiteral("blocked"));
-    QFile(blocked).open(QIODevice::WriteOnly);
-    JsonPreferencesStore store(blocked + QStringLiteral("/preferences.json"));
-    store.reload();
-    store.setBool(QStringLiteral("flag"), true);
-    EXPECT_FALSE(store.flush());
-    EXPECT_TRUE(log.contains(QStringLiteral("Error saving preferences: ")));
-    EXPECT_EQ(store.value(QStringLiteral("flag")), QJsonValue(true)) << "the value stays in memory";
+    const QString file = blocked + QStringLiteral("/preferences.json");
+    for (const bool byQuitting : {false, true}) {
+        SCOPED_TRACE(byQuitting ? "written at quit, with no change since" : "written with the next change");
+        QDir(blocked).removeRecursively();
+        QFile(blocked).open(QIODevice::WriteOnly);
+        {
+            JsonPreferencesStore store(file);
+            store.reload();
+            store.setBool(QStringLiteral("flag"), true);
+            EXPECT_FALSE(store.flush());
+            EXPECT_TRUE(log.contains(QStringLiteral("Error saving preferences: ")));
+            EXPECT_EQ(store.value(QStringLiteral("flag")), QJsonValue(true)) << "the value stays in memory";
 
-    QFile::remove(blocked);
-    store.setBool(QStringLiteral("other"), false);
-    ASSERT_TRUE(store.flush());
-    QFile f(blocked + QStringLiteral("/preferences.json"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object().size(), 2);
+            QFile::remove(blocked);
+            if (!byQuitting) {
+                store.setBool(QStringLiteral("other"), false);
+                ASSERT_TRUE(store.flush());
+            }
+        }
+        const QJsonObject saved = QJsonDocument::fromJson(readRaw(file)).object();
+        EXPECT_EQ(saved.value(QStringLiteral("inkvale.flag")), QJsonValue(true))
+            << "the user's choice is not lost";
+        EXPECT_EQ(saved.size(), byQuitting ? 1 : 2);
+    }
 }
 
 } // namespace
