@@ -609,7 +609,12 @@ void FloatingToolbar::reportSize() {
     m_sizeReportPending = false;
     if (!isVisible() || size().isEmpty())
         return;
-    const QSizeF measured(size());
+    // While it grows, the area it is growing into is already the toolbar's: a click on a button
+    // as it appears must not pass through to the desktop. Its final size follows at the end.
+    QSize reach = size();
+    if (m_resize.state() == QAbstractAnimation::Running)
+        reach = reach.expandedTo(m_resize.endValue().toSize());
+    const QSizeF measured(reach);
     if (m_lastReportedSize == measured)
         return;
     m_lastReportedSize = measured;

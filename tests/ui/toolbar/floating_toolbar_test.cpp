@@ -109,6 +109,9 @@ TEST_F(FloatingToolbarTest, CollapsesToItsHandleAndBack) {
     EXPECT_FALSE(settings->values().toolbarPosition != QPointF(20, 20)) << "a tap stores nothing";
 
     click(toolbar->handle());
+    QCoreApplication::processEvents(); // the first report, with the growth only begun
+    EXPECT_LT(toolbar->height(), expanded.height());
+    EXPECT_EQ(sizes.back(), QSizeF(expanded)) << "a button appearing already counts as the toolbar";
     settle();
     EXPECT_EQ(toolbar->size(), expanded);
     EXPECT_EQ(sizes.back(), QSizeF(expanded));
