@@ -96,15 +96,17 @@ QCoro::Task<> startUp(Program& p) {
         logLine(QStringLiteral("Overlay shown: first frame after %1 ms").arg(p.sinceStart.elapsed()));
     });
     SingleInstanceService::FocusAction bringForward = [&p]() -> QCoro::Task<> {
+        if (co_await TrayService::instance().bringForward())
+            co_return;
+        // Before the tray knows the window.
         if (p.windowControl) {
             p.windowControl->show();
             p.windowControl->focus();
         }
-        co_return;
     };
-    // A named function, and not awaited (it never waits): g++ 12 destroys a lambda turned into
-    // a std::function argument of an awaited call twice, which here released the window's weak
-    // reference one time too many and corrupted the heap at exit.
+    // A named function, and not awaited (the server runs it on each request): g++ 12 destroys a lambda turned
+    // into a std::function argument of an awaited call twice, which here released the window's weak reference
+    // one time too many and corrupted the heap at exit.
     SingleInstanceService::startFocusServer(bringForward);
 
     p.windowControl = makeWindowControl(p.window.get());

@@ -205,6 +205,20 @@ QCoro::Task<> TrayService::showApp() {
     emitLater(TrayAction::refreshTrayMenu);
 }
 
+QCoro::Task<bool> TrayService::bringForward() {
+    if (!m_window)
+        co_return false;
+    if (m_quitting)
+        co_return true;
+    if (!m_appVisible) {
+        co_await showApp();
+        co_return true;
+    }
+    m_window->show();
+    m_window->focus();
+    co_return true;
+}
+
 void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
     // The quitting overlay is hidden, and this service may still believe it shown: a click
     // would show it again for the rest of the save.

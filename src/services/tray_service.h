@@ -68,6 +68,10 @@ public:
     // Shows and focuses the window, spreads it over every display again (they may have changed
     // while it was hidden) and keeps it above other windows.
     QCoro::Task<> showApp();
+    // Another start of the program asks for this one. The overlay comes forward; when the tray
+    // hid it, through showApp, so that its shortcuts, the menu's label and its bounds follow.
+    // Nothing while quitting: the window is on its way out. Answers false without a window.
+    QCoro::Task<bool> bringForward();
 
     // What the desktop reports about the icon. A left click (or a double click, which the desktop
     // sends in place of the second press) shows the overlay; the right button's menu is shown

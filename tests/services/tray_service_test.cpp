@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <functional>
@@ -183,6 +184,35 @@ TEST_F(TrayServiceTest, HideAndShowFromTheMenuCallTheWindowInOrder) {
     EXPECT_EQ(item("toggle_visibility")->text(), "Hide Toolbar");
 }
 
+// Starting the program again brings this one forward: through the tray's own show when the tray
+// hid it (or the shortcuts stay off and the menu keeps offering to show it), not at all while
+// it quits.
+TEST_F(TrayServiceTest, AnotherStartBringsTheOverlayForwardTheWayTheTrayWould) {
+    events.clear();
+    EXPECT_TRUE(QCoro::waitFor(tray.bringForward()));
+    EXPECT_EQ(events, QStringList({"show", "focus"})) << "shown already: forward only";
+
+    tray.hideApp();
+    settle();
+    events.clear();
+    EXPECT_TRUE(QCoro::waitFor(tray.bringForward()));
+    settle();
+    EXPECT_TRUE(tray.isAppVisible());
+    EXPECT_EQ(events, QStringList({"value app_shown", "show", "focus", "bounds 0,-200 3200x1280", "on top",
+                                   "value refresh_tray_menu"}));
+    EXPECT_EQ(item("toggle_visibility")->text(), "Hide Toolbar");
+
+    tray.setQuitting();
+    events.clear();
+    window.hide(); // the quitting flow's first step
+    EXPECT_TRUE(QCoro::waitFor(tray.bringForward()));
+    settle();
+    EXPECT_EQ(events, QStringList{"hide"});
+
+    TrayService unattached(TrayServiceOptions{.executableDir = exeDir.path(), .createSystemTrayIcon = false});
+    EXPECT_FALSE(QCoro::waitFor(unattached.bringForward())) << "main shows the window itself then";
+}
+
 TEST_F(TrayServiceTest, WhatEachButtonOnTheIconDoesWhileTheOverlayIsShown) {
     struct Case {
         QSystemTrayIcon::ActivationReason reason;
@@ -225,7 +255,8 @@ TEST_F(TrayServiceTest, AFailedShowStartedByAClickIsLogged) {
     facility.primary.reset();
     tray.handleActivation(QSystemTrayIcon::Trigger);
     settle();
-    EXPECT_TRUE(log.contains(QStringLiteral("Tray action failed: "))) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Tray action failed: ")))
+        << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(TrayServiceTest, LeftClickWhileHidingLeavesTheOverlayShown) {
