@@ -34,6 +34,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct Program {
     QElapsedTimer sinceStart;
 };
 
+// How long a second start waits for an instance that said it is quitting: saving a large
+// drawing takes a moment, and giving up leaves the user with no Inkvale at all.
+constexpr std::chrono::seconds takeOverWait{10};
+
 std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
     if (X11WindowControl::available()) {
         if (!X11WindowControl::compositorRunning())
@@ -81,9 +86,14 @@ QCoro::Task<> startUp(Program& p) {
         findAppFiles(QCoreApplication::applicationDirPath()).iconName);
 
     if (!co_await SingleInstanceService::acquireLock()) {
-        co_await SingleInstanceService::requestExistingInstanceFocus();
-        QCoreApplication::exit(0);
-        co_return;
+        // The one running came forward: this start is done. One that is quitting (or does not
+        // answer) is going away: take over once its lock is free, so one Inkvale runs after all.
+        if (co_await SingleInstanceService::requestExistingInstanceFocus() ||
+            !co_await SingleInstanceService::waitForLock(takeOverWait)) {
+            QCoreApplication::exit(0);
+            co_return;
+        }
+        logLine(QStringLiteral("The running instance was quitting; this one takes over"));
     }
     p.logFile = std::make_unique<LogFile>(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                           QStringLiteral("/inkvale.log"));
@@ -95,14 +105,17 @@ QCoro::Task<> startUp(Program& p) {
     QObject::connect(window, &OverlayWindow::firstFramePainted, window, [&p] {
         logLine(QStringLiteral("Overlay shown: first frame after %1 ms").arg(p.sinceStart.elapsed()));
     });
-    SingleInstanceService::FocusAction bringForward = [&p]() -> QCoro::Task<> {
+    SingleInstanceService::FocusAction bringForward = [&p]() -> QCoro::Task<bool> {
+        if (TrayService::instance().isQuitting())
+            co_return false;
         if (co_await TrayService::instance().bringForward())
-            co_return;
+            co_return true;
         // Before the tray knows the window.
         if (p.windowControl) {
             p.windowControl->show();
             p.windowControl->focus();
         }
+        co_return true;
     };
     // A named function, and not awaited (the server runs it on each request): g++ 12 destroys a lambda turned
     // into a std::function argument of an awaited call twice, which here released the window's weak reference

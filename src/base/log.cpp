@@ -19,8 +19,11 @@ Registry& registry() {
 }
 } // namespace
 
-void logLine(const QString& line) {
+void logLine(const QString& text) {
     auto& r = registry();
+    // The last word on every line, whoever built it: one line, of a bounded length, whatever
+    // a value from outside held.
+    const QString line = logSafe(text, maxLogLineLength);
     if (r.toStderr) {
         const QByteArray bytes = line.toUtf8();
         std::fprintf(stderr, "%s\n", bytes.constData());
@@ -43,7 +46,7 @@ QString logSafe(QStringView text, qsizetype maxLength) {
             out += QStringLiteral("\\r");
         else if (u == u'\t')
             out += QStringLiteral("\\t");
-        else if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029)
+        else if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
             out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             out += c;

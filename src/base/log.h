@@ -7,12 +7,15 @@
 namespace inkvale {
 
 // One plain line per event, no levels: a fixed message ending in ": " and the detail.
-// Every line goes to standard error and to each registered sink (the log file, tests).
+// Every line goes to standard error and to each registered sink (the log file, tests), made
+// safe as logSafe() does, cut at maxLogLineLength characters.
+constexpr qsizetype maxLogLineLength = 2000;
 void logLine(const QString& line);
 
 // Text from outside (a browser extension, a file) made fit for one log line: control
-// characters are escaped ("\n", "\u001b") so nothing can start a line of its own, and
-// anything past maxLength characters is cut, marked with "…".
+// characters, C1 ones included, are escaped ("\n", "\u001b", "\u0085") so nothing can start a
+// line of its own or steer a terminal, and anything past maxLength characters is cut, marked
+// with "…".
 QString logSafe(QStringView text, qsizetype maxLength = 200);
 
 class LogSinks {

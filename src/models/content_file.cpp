@@ -2,8 +2,8 @@
 
 #include "base/json_read.h"
 #include "base/json_writer.h"
+#include "base/regular_file.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QSet>
 #include <QStandardPaths>
@@ -86,19 +86,11 @@ SavedContent ContentFile::decode(const QByteArray& bytes, qint64 nowMs) {
 }
 
 SavedContent ContentFile::readFile(const QString& path, qint64 nowMs) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw JsonReadError(file.errorString());
-    const auto tooLarge = [] {
-        return JsonReadError(QStringLiteral("the file is larger than %1 bytes").arg(maxFileBytes));
-    };
-    if (file.size() > maxFileBytes)
-        throw tooLarge();
-    // Bounded again while reading: the size of a pipe or special file says nothing.
-    const QByteArray bytes = file.read(maxFileBytes + 1);
-    if (bytes.size() > maxFileBytes)
-        throw tooLarge();
-    return decode(bytes, nowMs);
+    // Only a plain file, and bounded: a pipe would block the start for good, a device never ends.
+    RegularFileRead read = readRegularFile(path, maxFileBytes);
+    if (read.status != RegularFileRead::Status::ok)
+        throw JsonReadError(read.error);
+    return decode(read.bytes, nowMs);
 }
 
 QString ContentFile::defaultPath() {

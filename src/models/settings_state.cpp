@@ -1,12 +1,12 @@
 #include "models/settings_state.h"
 
 #include "base/log.h"
+#include "base/regular_file.h"
 #include "models/setting_keys.h"
 #include "platform/login_registration.h"
 #include "platform/platform_error.h"
 #include "platform/preferences_store.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -48,21 +48,20 @@ template <typename Lookup> QString signatureOf(QStringList keys, Lookup valueOf)
 
 // The store's file as it is on disk, read separately from the store.
 std::optional<QJsonObject> readFileValues(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    // As bounded as the store's own read, and only a plain file: a pipe would block the start.
+    const RegularFileRead read = readRegularFile(path, PreferencesStore::maxFileBytes);
+    if (read.status == RegularFileRead::Status::missing)
         return std::nullopt;
-    QString error;
-    if (file.open(QIODevice::ReadOnly)) {
+    QString error = read.error;
+    if (read.status == RegularFileRead::Status::ok) {
         QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+        const QJsonDocument doc = QJsonDocument::fromJson(read.bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError)
             error = parseError.errorString();
         else if (!doc.isObject())
             error = QStringLiteral("not a JSON object");
         else
             return doc.object();
-    } else {
-        error = file.errorString();
     }
     logLine(QStringLiteral("Failed to read prefs file: ") + error);
     return std::nullopt;

@@ -2,13 +2,15 @@
 
 #include "base/atomic_file.h"
 #include "base/log.h"
+#include "base/regular_file.h"
 #include "platform/platform_error.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace inkvale {
 
@@ -18,7 +20,13 @@ QString JsonPreferencesStore::defaultFilePath() {
 }
 
 JsonPreferencesStore::JsonPreferencesStore(QString filePath, QString keyPrefix, QObject* parent)
-    : QObject(parent), m_filePath(std::move(filePath)), m_prefix(std::move(keyPrefix)) {}
+    : QObject(parent), m_filePath(std::move(filePath)), m_prefix(std::move(keyPrefix)) {
+    m_writeTimer.setSingleShot(true);
+    connect(&m_writeTimer, &QTimer::timeout, this, [this] {
+        if (m_writePending)
+            flush();
+    });
+}
 
 JsonPreferencesStore::~JsonPreferencesStore() {
     if (m_writePending || m_unsaved)
@@ -29,25 +37,33 @@ void JsonPreferencesStore::reload() {
     // Values written but not yet on disk would be lost by reading the file over them.
     if (m_writePending || m_unsaved)
         flush();
-    m_document = {};
-    QFile file(m_filePath);
-    if (!file.exists()) {
+    m_values.clear();
+    RegularFileRead read = readRegularFile(m_filePath, maxFileBytes);
+    switch (read.status) {
+    case RegularFileRead::Status::missing:
         m_unreadableFileOnDisk = false;
         return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
+    case RegularFileRead::Status::failed:
+    case RegularFileRead::Status::notRegular: // a pipe would block the start, a device never ends
+    case RegularFileRead::Status::tooLarge:
+        // The store starts empty and keeps the thing aside at the first write.
         m_unreadableFileOnDisk = true;
-        throw PlatformError(file.errorString());
+        throw PlatformError(read.error);
+    case RegularFileRead::Status::ok:
+        break;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &error);
     m_unreadableFileOnDisk = error.error != QJsonParseError::NoError || !document.isObject();
-    if (!m_unreadableFileOnDisk)
-        m_document = document.object();
+    if (m_unreadableFileOnDisk)
+        return;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        m_values.insert(it.key(), it.value());
 }
 
 std::optional<QJsonValue> JsonPreferencesStore::value(const QString& key) const {
-    const QJsonValue v = m_document.value(m_prefix + key);
+    const QJsonValue v = m_values.value(m_prefix + key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     return v;
@@ -55,9 +71,9 @@ std::optional<QJsonValue> JsonPreferencesStore::value(const QString& key) const 
 
 QStringList JsonPreferencesStore::keys() const {
     QStringList result;
-    for (auto it = m_document.begin(); it != m_document.end(); ++it) {
-        if (it.key().startsWith(m_prefix))
-            result.append(it.key().mid(m_prefix.size()));
+    for (auto it = m_values.keyBegin(); it != m_values.keyEnd(); ++it) {
+        if (it->startsWith(m_prefix))
+            result.append(it->mid(m_prefix.size()));
     }
     return result;
 }
@@ -79,12 +95,16 @@ void JsonPreferencesStore::setStringList(const QString& key, const QStringList& 
 }
 
 void JsonPreferencesStore::remove(const QString& key) {
-    m_document.remove(m_prefix + key);
-    scheduleWrite();
+    if (m_values.remove(m_prefix + key) > 0)
+        scheduleWrite();
 }
 
 void JsonPreferencesStore::put(const QString& key, const QJsonValue& value) {
-    m_document.insert(m_prefix + key, value);
+    // A value equal to the stored one changes nothing on disk.
+    const auto it = m_values.constFind(m_prefix + key);
+    if (it != m_values.constEnd() && *it == value)
+        return;
+    m_values.insert(m_prefix + key, value);
     scheduleWrite();
 }
 
@@ -93,17 +113,25 @@ void JsonPreferencesStore::scheduleWrite() {
     if (m_writePending)
         return;
     m_writePending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_writePending)
-            flush();
-    });
+    // The first change after a quiet moment goes out in the next turn; a burst waits out the
+    // rest of the interval and then writes its last values once.
+    const qint64 interval = minWriteInterval.count();
+    const qint64 sinceWrite = m_sinceWrite.isValid() ? m_sinceWrite.elapsed() : interval;
+    m_writeTimer.start(int(std::max<qint64>(0, interval - sinceWrite)));
 }
 
 bool JsonPreferencesStore::flush() {
     m_writePending = false;
+    m_writeTimer.stop();
+    m_sinceWrite.start();
     if (m_unreadableFileOnDisk && !keepUnreadableFileAside())
         return false;
-    const QByteArray text = QJsonDocument(m_document).toJson(QJsonDocument::Indented);
+    // A fresh object per write: one kept and updated in place would keep every replaced value's
+    // bytes in its buffer (Qt 6.4), and grow with each save.
+    QJsonObject document;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
+        document.insert(it.key(), it.value());
+    const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
     if (const auto error = writeFileAtomically(m_filePath, text)) {
         logLine(QStringLiteral("Error saving preferences: ") + *error);
         return false;

@@ -2,21 +2,30 @@
 
 #include "platform/preferences_store.h"
 
-#include <QJsonObject>
+#include <QElapsedTimer>
+#include <QJsonValue>
+#include <QMap>
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 namespace inkvale {
 
 // The preferences store as one JSON object in a file of ours. Writes land in memory at once
 // and reach the file in the next turn of the event loop, so that a full settings save (some
-// thirty-five keys) rewrites the file once. The file is replaced atomically, and a file that
-// cannot be read as a JSON object is renamed aside before the first write, never overwritten.
+// thirty-five keys) rewrites the file once; changes that come faster than a person clicks
+// (a colour dragged across the wheel, a stream from the browser extension) share one write per
+// minWriteInterval. The file is replaced atomically, and a file that cannot be read as a JSON
+// object (or is no plain file, or is over maxFileBytes) is renamed aside before the first write,
+// never overwritten.
 class JsonPreferencesStore : public QObject, public PreferencesStore {
     Q_OBJECT
 public:
     // The store's file in the application-data folder, and the prefix of every key.
     static QString defaultFilePath();
     static constexpr QLatin1StringView defaultPrefix{"inkvale."};
+    static constexpr std::chrono::milliseconds minWriteInterval{500};
 
     explicit JsonPreferencesStore(QString filePath, QString keyPrefix = QString(defaultPrefix),
                                   QObject* parent = nullptr);
@@ -47,7 +56,9 @@ private:
     QString m_filePath;
     QString m_prefix;
     // The whole file, members of other prefixes included: they are written back untouched.
-    QJsonObject m_document;
+    QMap<QString, QJsonValue> m_values;
+    QTimer m_writeTimer;
+    QElapsedTimer m_sinceWrite; // invalid until the first write
     bool m_writePending = false;
     // Memory holds changes the file does not: set by every change, cleared by a write that worked,
     // so a write that failed is tried again at the latest when the store goes.

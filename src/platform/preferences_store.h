@@ -12,11 +12,15 @@ namespace inkvale {
 // keys. A write is visible to reads at once; the store decides when its file follows.
 class PreferencesStore {
 public:
+    // Far above any file of ours (a few kilobytes); a bigger one is not ours to read.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
     virtual ~PreferencesStore() = default;
 
     // Reads the values again from the file. Throws PlatformError when the file exists but
-    // cannot be read at all; a file whose contents are not ours is not an error (the store
-    // starts empty and keeps that file aside).
+    // cannot be read at all (also when it is no plain file, or longer than maxFileBytes); a file
+    // whose contents are not ours is not an error. Either way the store starts empty and keeps
+    // that file aside at its first write.
     virtual void reload() = 0;
 
     // The value under key (without prefix) in its JSON form; none when absent.

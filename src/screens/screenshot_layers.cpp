@@ -47,17 +47,14 @@ void ScreenshotLayers::sync(const OverlayUiState& ui) {
         m_selection->setGeometry(m_screen->rect());
         m_selection->show();
     } else if (!ui.isSelectingRegion && m_selection) {
-        m_selection->hide();
-        m_selection->deleteLater();
-        m_selection = nullptr;
+        // Let go first: hiding a layer under the pointer reports an Enter to whatever lies beneath
+        // (the settings window), which rebuilds the screen and comes back here before hide() returns.
+        dismiss(m_selection);
     }
 
     const bool previewWanted = ui.previewImagePath.has_value();
-    if (m_preview && (!previewWanted || m_preview->imagePath() != *ui.previewImagePath)) {
-        m_preview->hide();
-        m_preview->deleteLater();
-        m_preview = nullptr;
-    }
+    if (m_preview && (!previewWanted || m_preview->imagePath() != *ui.previewImagePath))
+        dismiss(m_preview);
     if (previewWanted && !m_preview) {
         m_preview = new ScreenshotPreviewPopup(ScreenshotPreviewPopup::Inputs{
                                                    .imagePath = *ui.previewImagePath,

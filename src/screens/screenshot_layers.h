@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <utility>
+
 namespace inkvale {
 
 // The screenshot flows' layers on the overlay screen: the region selection while a region is
@@ -30,6 +32,14 @@ public:
     ScreenshotPreviewPopup* preview() const { return m_preview; }
 
 private:
+    // Forgets the layer, then hides it and deletes it once the event being handled is done.
+    template <typename Layer> static void dismiss(QPointer<Layer>& layer) {
+        if (const QPointer<Layer> gone = std::exchange(layer, nullptr)) {
+            gone->hide();
+            gone->deleteLater();
+        }
+    }
+
     QWidget* m_screen;
     PreviewTiming m_previewTiming;
     NotificationBars* m_bars;

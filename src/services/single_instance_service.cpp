@@ -14,7 +14,9 @@
 
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -24,15 +26,24 @@ namespace inkvale {
 namespace {
 
 constexpr QByteArrayView focusMessage = "focus";
+// The running instance's answer to it: it came forward, or it is on its way out and a new start
+// should take over once the lock is free.
+constexpr QByteArrayView focusedAnswer = "focused";
+constexpr QByteArrayView quittingAnswer = "quitting";
 // A local connection is accepted or refused at once; these only bound a peer that hangs.
 constexpr std::chrono::milliseconds connectTimeout{3000};
 constexpr std::chrono::milliseconds writeTimeout{3000};
+// Bringing the window forward takes a moment; an instance that has not answered by then is busy
+// going away (or is an older one that never answers).
+constexpr std::chrono::milliseconds answerTimeout{2000};
+constexpr std::chrono::milliseconds lockRetryInterval{100};
 
 struct State {
     std::unique_ptr<ExclusiveFileLock> lock;
     QPointer<QTcpServer> server;
     SingleInstanceService::FocusAction action;
     QString lockPathForTesting;
+    QString lastLockError;
     quint16 port = SingleInstanceService::focusPort;
 };
 
@@ -55,14 +66,19 @@ bool isFocusRequest(QByteArrayView chunk) {
 }
 
 // Takes the action by value: stopping the server or replacing the action while it runs must
-// not destroy the function being run.
-QCoro::Task<> runFocusAction(SingleInstanceService::FocusAction action) {
+// not destroy the function being run. The asker hears whether we came forward or are going.
+QCoro::Task<> runFocusAction(SingleInstanceService::FocusAction action, QPointer<QTcpSocket> asker) {
+    bool staying = true;
     try {
-        co_await action();
+        staying = co_await action();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error handling focus request: ") + QString::fromUtf8(e.what()));
     } catch (...) {
         logLine(QStringLiteral("Error handling focus request: unknown error"));
+    }
+    if (asker && asker->state() == QAbstractSocket::ConnectedState) {
+        const QByteArrayView answer = staying ? focusedAnswer : quittingAnswer;
+        asker->write(answer.data(), answer.size());
     }
 }
 
@@ -96,7 +112,7 @@ void serve(QTcpSocket* socket) {
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
         const QByteArray chunk = socket->readAll();
         if (isFocusRequest(chunk) && state().action)
-            runFocusAction(state().action);
+            runFocusAction(state().action, socket);
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [socket] {
@@ -119,17 +135,55 @@ void SingleInstanceService::setEndpointForTesting(QString lockPath, quint16 port
     state().port = port;
 }
 
-QCoro::Task<bool> SingleInstanceService::acquireLock() {
+LockOutcome SingleInstanceService::tryLock() {
     auto& s = state();
     if (s.lock)
+        return LockOutcome::held;
+    LockAttempt attempt = ExclusiveFileLock::acquire(lockFilePath());
+    if (attempt.lock) {
+        s.lock = std::move(attempt.lock);
+        return LockOutcome::held;
+    }
+    s.lastLockError = attempt.error;
+    return attempt.heldByAnother ? LockOutcome::heldByAnother : LockOutcome::impossible;
+}
+
+QCoro::Task<bool> SingleInstanceService::acquireLock() {
+    switch (tryLock()) {
+    case LockOutcome::held:
         co_return true;
-    try {
-        s.lock = ExclusiveFileLock::acquire(lockFilePath());
-        co_return true;
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("Another Inkvale instance is already running: ") +
-                QString::fromUtf8(e.what()));
+    case LockOutcome::heldByAnother:
+        logLine(QStringLiteral("Another Inkvale instance is already running: ") + state().lastLockError);
         co_return false;
+    case LockOutcome::impossible:
+        break;
+    }
+    // Nobody holds it, it just cannot be taken here (a read-only folder, a path that is no plain
+    // file). Refusing to start would leave the user with no Inkvale at all.
+    logLine(QStringLiteral("Could not take the single-instance lock, running without it (a second start "
+                           "will not find this one): ") +
+            state().lastLockError + QStringLiteral(": ") + logSafe(lockFilePath()));
+    co_return true;
+}
+
+QCoro::Task<bool> SingleInstanceService::waitForLock(std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    for (;;) {
+        switch (tryLock()) {
+        case LockOutcome::held:
+            co_return true;
+        case LockOutcome::impossible:
+            co_return co_await acquireLock();
+        case LockOutcome::heldByAnother:
+            break;
+        }
+        if (deadline.hasExpired())
+            co_return false;
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(
+            std::min<qint64>(lockRetryInterval.count(), std::max<qint64>(0, deadline.remainingTime())));
+        co_await qCoro(&pause).waitForTimeout();
     }
 }
 
@@ -176,18 +230,34 @@ void SingleInstanceService::stopFocusServer() {
     }
 }
 
-QCoro::Task<> SingleInstanceService::requestExistingInstanceFocus() {
+QCoro::Task<bool> SingleInstanceService::requestExistingInstanceFocus() {
     const quint16 port = state().port;
+    bool cameForward = false;
     try {
         QTcpSocket socket;
-        if (co_await connectToFocusPort(socket, port)) {
-            if (socket.write(focusMessage.data(), focusMessage.size()) == focusMessage.size())
+        if (co_await connectToFocusPort(socket, port) &&
+            socket.write(focusMessage.data(), focusMessage.size()) == focusMessage.size()) {
+            if (socket.bytesToWrite() > 0)
                 co_await qCoro(socket).waitForBytesWritten(writeTimeout);
+            QByteArray answer;
+            const QDeadlineTimer deadline(answerTimeout);
+            while (answer.size() < focusedAnswer.size()) {
+                if (socket.bytesAvailable() > 0) {
+                    answer += socket.read(focusedAnswer.size() - answer.size());
+                    continue;
+                }
+                if (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState ||
+                    !co_await qCoro(socket).waitForReadyRead(
+                        std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()))))
+                    break;
+            }
+            cameForward = answer == focusedAnswer;
         }
         socket.close();
     } catch (...) {
-        // Nobody to ask, or the request failed on the way: the caller exits all the same.
+        // Nobody to ask, or the request failed on the way: the caller decides what comes next.
     }
+    co_return cameForward;
 }
 
 } // namespace inkvale

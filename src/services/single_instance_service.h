@@ -5,9 +5,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 
 namespace inkvale {
+
+enum class LockOutcome { held, heldByAnother, impossible };
 
 // Only one Inkvale runs per user. The running instance holds an exclusive lock on a file in the
 // application data folder and listens on a loop-back port; a second start that finds the lock
@@ -16,12 +19,18 @@ namespace inkvale {
 class SingleInstanceService {
 public:
     static constexpr quint16 focusPort = 45291;
-    using FocusAction = std::function<QCoro::Task<>()>;
+    // Answers true when this instance came forward and stays, false when it is quitting.
+    using FocusAction = std::function<QCoro::Task<bool>()>;
 
-    // True when this process holds the lock afterwards, also when it held it already. A lock
-    // that cannot be taken for any reason is logged and answered false. Never waits: the task
-    // is complete when the call returns.
+    // True when this process may run as the one instance: it holds the lock afterwards (also
+    // when it held it already), or the lock cannot be taken by anyone here (a read-only folder,
+    // a lock path that is no plain file), which is logged and leaves the program running without
+    // the guard. False, logged, when another process holds the lock. Never waits: the task is
+    // complete when the call returns.
     static QCoro::Task<bool> acquireLock();
+    // Takes the lock as soon as its holder lets go, trying for at most limit; true as
+    // acquireLock answers it. For a start that met an instance on its way out.
+    static QCoro::Task<bool> waitForLock(std::chrono::milliseconds limit);
     // Stops the focus server, then unlocks and closes the lock file (the file stays). Never
     // waits.
     static QCoro::Task<> releaseLock();
@@ -29,8 +38,9 @@ public:
     // replaces the action. A port that cannot be bound is logged and the program runs on
     // without focus requests. Never waits.
     static QCoro::Task<> startFocusServer(FocusAction action);
-    // Sends "focus" to the running instance. Never fails: when nobody listens, nothing happens.
-    static QCoro::Task<> requestExistingInstanceFocus();
+    // Sends "focus" to the running instance and waits briefly for its answer. True when it came
+    // forward; false when it is quitting, does not answer, or nobody listens. Never fails.
+    static QCoro::Task<bool> requestExistingInstanceFocus();
 
     // The lock file: the application data folder followed by "/inkvale.instance.lock".
     static QString lockFilePath();
@@ -39,6 +49,7 @@ public:
     static void setEndpointForTesting(QString lockPath, quint16 port);
 
 private:
+    static LockOutcome tryLock();
     static void stopFocusServer();
 };
 

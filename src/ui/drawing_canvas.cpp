@@ -17,6 +17,8 @@
 #include <QTabletEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace inkvale {
 
 namespace {
@@ -446,13 +448,15 @@ void DrawingCanvas::updateTextWidgets() {
             order.append(element.id());
         }
     }
-    // A widget may be the one whose callback led here, so it goes only once its call is done.
-    for (InteractiveTextWidget* gone : std::as_const(m_textWidgets)) {
+    // The canvas takes its new widgets before hiding the old ones: a hide under the pointer
+    // reports an Enter beneath it, which can rebuild and come back here. A widget may be the one
+    // whose callback led here, so it goes only once its call is done.
+    const QHash<QString, InteractiveTextWidget*> goneWidgets = std::exchange(m_textWidgets, std::move(kept));
+    for (InteractiveTextWidget* gone : goneWidgets) {
         gone->hide();
         gone->deleteLater();
         structureChanged = true;
     }
-    m_textWidgets = std::move(kept);
     if (order != m_textOrder) {
         m_textOrder = std::move(order);
         structureChanged = true;
@@ -464,10 +468,11 @@ void DrawingCanvas::updateTextWidgets() {
 void DrawingCanvas::updateTextInputDialog() {
     if (!m_isTextInputVisible) {
         if (m_textInputDialog) {
-            // Closing is usually asked for from inside the box's own submit.
-            m_textInputDialog->hide();
-            m_textInputDialog->deleteLater();
-            m_textInputDialog = nullptr;
+            // Closing is usually asked for from inside the box's own submit, and the hide can
+            // rebuild the canvas: forgotten first, deleted once the submit is done.
+            TextInputDialog* const gone = std::exchange(m_textInputDialog, nullptr);
+            gone->hide();
+            gone->deleteLater();
         }
         return;
     }

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <utility>
+
 namespace inkvale {
 
 namespace {
@@ -118,10 +120,10 @@ void NotificationBars::hideCurrentBar() {
 
 void NotificationBars::close() {
     m_timer.stop();
-    if (m_bar) {
-        m_bar->hide();
-        m_bar->deleteLater();
-        m_bar = nullptr;
+    if (const QPointer<NotificationBarWidget> gone = std::exchange(m_bar, nullptr)) {
+        // Forgotten before the hide, which can rebuild the screen and come back here.
+        gone->hide();
+        gone->deleteLater();
     }
     m_action = nullptr;
     if (auto onClosed = std::exchange(m_onClosed, nullptr))

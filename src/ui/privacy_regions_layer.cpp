@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <utility>
+
 namespace inkvale {
 
 PrivacyRegionsLayer::PrivacyRegionsLayer(MultiWorkspaceState& drawing, QWidget* canvas)
@@ -59,14 +61,16 @@ QRegion PrivacyRegionsLayer::update(QSizeF overlaySize, bool& restackNeeded) {
             order.append(region.id);
         }
     }
-    // A widget may be the one whose callback led here, so it goes only once its call is done.
-    for (InteractiveBlurWidget* gone : std::as_const(m_widgets)) {
+    // The layer takes its new widgets before hiding the old ones: hiding one under the pointer
+    // reports an Enter beneath it, which can rebuild the canvas and come back here. A widget may
+    // be the one whose callback led here, so it goes only once its call is done.
+    const QHash<QString, InteractiveBlurWidget*> goneWidgets = std::exchange(m_widgets, std::move(kept));
+    for (InteractiveBlurWidget* gone : goneWidgets) {
         changed += gone->geometry();
         gone->hide();
         gone->deleteLater();
         restackNeeded = true;
     }
-    m_widgets = std::move(kept);
     if (order != m_order) {
         m_order = std::move(order);
         restackNeeded = true;
@@ -84,11 +88,11 @@ QRegion PrivacyRegionsLayer::update(QSizeF overlaySize, bool& restackNeeded) {
             restackNeeded = true;
         m_deleteButtonFor = selected;
     } else if (m_deleteButton) {
-        // Its own press may be what led here.
-        m_deleteButton->hide();
-        m_deleteButton->deleteLater();
-        m_deleteButton = nullptr;
+        // Its own press may be what led here; forgotten before the hide, which can come back here.
+        BlurRegionDeleteButton* const gone = std::exchange(m_deleteButton, nullptr);
         m_deleteButtonFor.reset();
+        gone->hide();
+        gone->deleteLater();
     }
     return changed;
 }

@@ -5,13 +5,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <malloc.h>
+#include <sys/stat.h>
 
 namespace inkvale {
 namespace {
@@ -33,7 +39,7 @@ protected:
     QJsonObject fileObject() const { return QJsonDocument::fromJson(readRaw(path())).object(); }
     QStringList filesBesideStore() const {
         return QDir(dir.filePath(QStringLiteral("app")))
-            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            .entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir dir;
@@ -161,6 +167,95 @@ TEST_F(JsonPreferencesStoreTest, AFailedWriteIsLoggedAndWrittenOnceTheFolderIsBa
         EXPECT_EQ(saved.value(QStringLiteral("inkvale.flag")), QJsonValue(true))
             << "the user's choice is not lost";
         EXPECT_EQ(saved.size(), byQuitting ? 1 : 2);
+    }
+}
+
+// Settings are saved on every colour pick and every message of the browser extension; memory
+// must not grow with the number of saves, however many there are.
+TEST_F(JsonPreferencesStoreTest, MemoryStaysFlatOverAHundredThousandSaves) {
+    JsonPreferencesStore store(path());
+    store.reload();
+    const auto save = [&store](int i) {
+        store.setInt(QStringLiteral("default_color"), 0xFF000000 + i);
+        store.setString(QStringLiteral("tool"), QStringLiteral("tool-number-%1").arg(i));
+        store.setStringList(QStringLiteral("ids"), {QString::number(i), QString::number(i + 1)});
+    };
+    for (int i = 0; i < 1000; ++i)
+        save(i);
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 1000; i < 100'000; ++i)
+        save(i);
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 256 * 1024) << "grew by " << (after - before) << " bytes";
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(fileObject().value(QStringLiteral("inkvale.tool")),
+              QJsonValue(QStringLiteral("tool-number-99999")));
+}
+
+// A stream of changes (a colour dragged over the wheel, a flood from the extension) shares a
+// few writes instead of one rename and sync each, and the last value is never lost.
+TEST_F(JsonPreferencesStoreTest, ChangesFasterThanAClickShareOneWriteAndTheLastOneStays) {
+    const auto inode = [this]() -> ino_t {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path()).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    int writes = 0;
+    {
+        JsonPreferencesStore store(path());
+        store.reload();
+        store.setInt(QStringLiteral("n"), -1);
+        QCoreApplication::processEvents();
+        EXPECT_NE(inode(), ino_t(0)) << "the first change after a quiet moment is written at once";
+        ino_t seen = inode();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; clock.elapsed() < 1200; ++i) {
+            store.setInt(QStringLiteral("n"), i);
+            QTest::qWait(1);
+            if (inode() != seen) {
+                seen = inode();
+                ++writes;
+            }
+        }
+        store.setInt(QStringLiteral("n"), 1'000'000);
+        EXPECT_TRUE(store.hasPendingWrite());
+    }
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(writes, 4) << "one write per half second at most";
+    EXPECT_EQ(fileObject().value(QStringLiteral("inkvale.n")).toInteger(), 1'000'000);
+}
+
+// Something that is no plain file in the store's place: a pipe would block the start for good,
+// /dev/zero would fill the memory. Neither is read; each is kept aside at the first write.
+TEST_F(JsonPreferencesStoreTest, APipeADeviceOrAnOverlongFileIsRefusedAtOnceAndKeptAside) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a named pipe", [this] { ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0); }},
+        {"a link to /dev/zero", [this] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path())); }},
+        {"a file over the cap",
+         [this] {
+             writeRaw(QByteArray("{\"inkvale.a\": \"") + QByteArray(PreferencesStore::maxFileBytes, 'x') +
+                      "\"}");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath(QStringLiteral("app"))).removeRecursively();
+        QDir().mkpath(dir.filePath(QStringLiteral("app")));
+        c.make();
+        JsonPreferencesStore store(path());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(store.reload(), PlatformError);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_TRUE(store.keys().isEmpty());
+        store.setBool(QStringLiteral("flag"), true);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(fileObject().value(QStringLiteral("inkvale.flag")), QJsonValue(true));
+        EXPECT_EQ(filesBesideStore().filter(QStringLiteral(".unreadable-")).size(), 1);
     }
 }
 

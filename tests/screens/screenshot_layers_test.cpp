@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace inkvale::test {
@@ -64,6 +66,54 @@ TEST_F(LayersFixture, NewPictureGetsAFreshCardWithAFreshTimer) {
     ui.previewImagePath.reset();
     layers.sync(ui);
     EXPECT_FALSE(layers.preview());
+}
+
+// Hiding a layer under the pointer reports an Enter to what lies beneath (the settings window),
+// which rebuilds the screen and syncs the layers again before hide() has returned.
+class RebuildOnHide : public QObject {
+public:
+    explicit RebuildOnHide(std::function<void()> rebuild) : m_rebuild(std::move(rebuild)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            m_rebuild();
+        return false;
+    }
+
+private:
+    std::function<void()> m_rebuild;
+};
+
+QStringList g_qtWarnings;
+
+TEST_F(LayersFixture, ALayerGoesOnceWhenItsHideRebuildsTheScreen) {
+    ui.isSelectingRegion = true;
+    ui.previewImagePath = QStringLiteral("/shots/a.png");
+    layers.sync(ui);
+    QPointer<RegionSelectionOverlay> selection = layers.selection();
+    QPointer<ScreenshotPreviewPopup> preview = layers.preview();
+    ASSERT_TRUE(selection && preview);
+    RebuildOnHide rebuild([this] { layers.sync(ui); });
+    selection->installEventFilter(&rebuild);
+    preview->installEventFilter(&rebuild);
+
+    g_qtWarnings.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                g_qtWarnings.append(message);
+        });
+    ui.isSelectingRegion = false;
+    ui.previewImagePath.reset();
+    layers.sync(ui);
+    const bool gone = QTest::qWaitFor([&] { return selection.isNull() && preview.isNull(); }, 1000);
+    qInstallMessageHandler(before);
+
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(layers.selection());
+    EXPECT_FALSE(layers.preview());
+    EXPECT_EQ(g_qtWarnings, QStringList());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
@@ -25,8 +26,10 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,9 +118,9 @@ protected:
     bool acquire() { return QCoro::waitFor(SingleInstanceService::acquireLock()); }
 
     void startServer() {
-        QCoro::waitFor(SingleInstanceService::startFocusServer([this]() -> QCoro::Task<> {
+        QCoro::waitFor(SingleInstanceService::startFocusServer([this]() -> QCoro::Task<bool> {
             ++focusRuns;
-            co_return;
+            co_return staying;
         }));
     }
 
@@ -126,6 +129,7 @@ protected:
     const QString lockPath = dir.path() + QStringLiteral("/data/Inkvale/inkvale.instance.lock");
     quint16 port = 0;
     int focusRuns = 0;
+    bool staying = true; // what the running instance answers: it came forward, or it is quitting
 };
 
 TEST_F(SingleInstanceTest, LockIsHeldOnceAndOtherProcessesWaitUntilItIsReleased) {
@@ -137,7 +141,7 @@ TEST_F(SingleInstanceTest, LockIsHeldOnceAndOtherProcessesWaitUntilItIsReleased)
 
     EXPECT_TRUE(acquire());
     EXPECT_TRUE(acquire());
-    EXPECT_EQ(QFileInfo(lockPath).size(), 0);
+    EXPECT_EQ(QFileInfo(lockPath).size(), 27) << "never emptied: it may be someone else's file";
     EXPECT_FALSE(lockIsFreeForAnotherProcess(lockPath));
 
     QCoro::waitFor(SingleInstanceService::releaseLock());
@@ -263,7 +267,7 @@ TEST_F(SingleInstanceTest, RequestReachesTheRunningInstanceAndActionErrorsAreLog
 
     // A later start replaces the action; a failing one is logged and the server carries on.
     LogCapture log;
-    QCoro::waitFor(SingleInstanceService::startFocusServer([]() -> QCoro::Task<> {
+    QCoro::waitFor(SingleInstanceService::startFocusServer([]() -> QCoro::Task<bool> {
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         throw PlatformError(QStringLiteral("window gone"));
     }));
@@ -282,7 +286,7 @@ TEST_F(SingleInstanceTest, RequestWithNobodyListeningReturnsQuietly) {
     LogCapture log;
     QElapsedTimer clock;
     clock.start();
-    QCoro::waitFor(SingleInstanceService::requestExistingInstanceFocus());
+    EXPECT_FALSE(QCoro::waitFor(SingleInstanceService::requestExistingInstanceFocus()));
     // A refused connection ends the request at once; it does not sit out the connect timeout.
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(log.lines().isEmpty()) << lines(log);
@@ -307,6 +311,89 @@ TEST_F(SingleInstanceTest, TakenPortIsLoggedAndTheProgramRunsOn) {
     startServer();
     EXPECT_TRUE(log.contains(QStringLiteral("Could not start focus server: "))) << lines(log);
     EXPECT_EQ(log.lines().size(), 1);
+}
+
+// A start that meets an instance on its way out must not exit too: it hears "quitting" (or no
+// answer) and takes over once the lock is free.
+TEST_F(SingleInstanceTest, TheAnswerTellsAComingForwardInstanceFromAQuittingOne) {
+    startServer();
+    EXPECT_TRUE(QCoro::waitFor(SingleInstanceService::requestExistingInstanceFocus()));
+    staying = false;
+    EXPECT_FALSE(QCoro::waitFor(SingleInstanceService::requestExistingInstanceFocus()));
+    EXPECT_EQ(focusRuns, 2);
+
+    // An instance that never answers (busy quitting) is not taken for one that came forward.
+    QTcpServer silent;
+    QCoro::waitFor(SingleInstanceService::releaseLock());
+    ASSERT_TRUE(silent.listen(QHostAddress(QHostAddress::LocalHost), port));
+    EXPECT_FALSE(QCoro::waitFor(SingleInstanceService::requestExistingInstanceFocus()));
+}
+
+TEST_F(SingleInstanceTest, ASecondStartTakesTheLockOnceItsHolderEnds) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lockPath).path()));
+    LockHolder holder(lockPath);
+    ASSERT_TRUE(holder.holds());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(QCoro::waitFor(SingleInstanceService::waitForLock(std::chrono::milliseconds(300))));
+    EXPECT_GE(clock.elapsed(), 300);
+
+    QTimer::singleShot(200, [&holder] { holder.kill(); });
+    EXPECT_TRUE(QCoro::waitFor(SingleInstanceService::waitForLock(std::chrono::seconds(5))));
+    EXPECT_FALSE(lockIsFreeForAnotherProcess(lockPath));
+}
+
+// A lock path that is no plain file, or a folder that cannot be made: nobody holds the lock, it
+// just cannot be taken. The program runs without the guard instead of pretending another runs,
+// and touches nothing the path points to.
+TEST_F(SingleInstanceTest, ALockThatCannotBeTakenIsToldApartFromOneThatIsHeld) {
+    const QString folder = QFileInfo(lockPath).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString precious = dir.path() + QStringLiteral("/precious.txt");
+    {
+        QFile file(precious);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("somebody's work");
+    }
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        const char* why;
+    };
+    const QByteArray native = QFile::encodeName(lockPath);
+    const Case cases[] = {
+        {"a link to another file", [&] { return QFile::link(precious, lockPath); }, "symbolic link"},
+        {"a dangling link", [&] { return QFile::link(dir.path() + "/nowhere", lockPath); }, "symbolic link"},
+        {"a named pipe", [&] { return ::mkfifo(native.constData(), 0600) == 0; }, "named pipe"},
+        {"a folder", [&] { return QDir().mkdir(lockPath); }, "folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockPath);
+        QDir().rmdir(lockPath);
+        ASSERT_TRUE(c.make());
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(acquire());
+        EXPECT_LT(clock.elapsed(), 1000) << "never blocks";
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Could not take the single-instance lock, running without it")))
+            << lines(log);
+        EXPECT_TRUE(log.lines().join("").contains(QLatin1StringView(c.why))) << lines(log);
+        EXPECT_FALSE(log.contains(QStringLiteral("Another Inkvale instance is already running")));
+    }
+    QFile::remove(lockPath);
+    QFile file(precious);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "somebody's work");
+
+    // The data folder cannot be made (a file stands where a folder should be).
+    SingleInstanceService::setEndpointForTesting(precious + QStringLiteral("/inkvale.instance.lock"), port);
+    LogCapture log;
+    EXPECT_TRUE(acquire());
+    EXPECT_TRUE(log.contains(QStringLiteral("Could not take the single-instance lock, running without it")))
+        << lines(log);
 }
 
 } // namespace

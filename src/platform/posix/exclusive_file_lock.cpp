@@ -1,6 +1,6 @@
 #include "platform/posix/exclusive_file_lock.h"
 
-#include "platform/platform_error.h"
+#include "base/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,32 +21,29 @@ QString systemError(int error) {
 
 } // namespace
 
-std::unique_ptr<ExclusiveFileLock> ExclusiveFileLock::acquire(const QString& path) {
+LockAttempt ExclusiveFileLock::acquire(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw PlatformError(QStringLiteral("cannot create the folder ") + folder);
+        return {.error = QStringLiteral("cannot create the folder ") + folder};
 
-    // Close-on-exec: a program we start must not inherit the descriptor, or it would keep the
-    // lock alive after we end. Not truncated on open: the file is emptied only once the lock
-    // is ours, never under the feet of the instance that holds it.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw PlatformError(systemError(errno));
+    // Not following links: opening one for writing would reach a file that is not ours. Never
+    // without O_NONBLOCK: a FIFO in its place would block the start for good. Close-on-exec: a
+    // program we start must not inherit the descriptor, or it would keep the lock alive after
+    // we end.
+    RegularFileOpen file = openRegularFileForWriting(path, O_CREAT | O_NOFOLLOW);
+    if (file.fd < 0)
+        return {.error = file.error};
 
     int result;
     do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
+        result = ::flock(file.fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         const int error = errno;
-        ::close(fd);
-        throw PlatformError(systemError(error));
+        ::close(file.fd);
+        return {.heldByAnother = error == EWOULDBLOCK, .error = systemError(error)};
     }
-    if (::ftruncate(fd, 0) != 0) {
-        // The content is never read: a file that cannot be emptied still locks as well.
-    }
-    return std::unique_ptr<ExclusiveFileLock>(new ExclusiveFileLock(fd));
+    return {.lock = std::unique_ptr<ExclusiveFileLock>(new ExclusiveFileLock(file.fd))};
 }
 
 ExclusiveFileLock::~ExclusiveFileLock() {

@@ -9,12 +9,22 @@ namespace inkvale {
 // An exclusive advisory lock (flock) on a whole file, held for as long as this object lives.
 // The lock belongs to the open file, so the system drops it however the process ends, and a
 // file left behind by a crashed holder never blocks the next one.
+class ExclusiveFileLock;
+
+// How taking the lock went: held, held by another process, or impossible here (a read-only
+// folder, a path that is no plain file), which are different stories for the caller.
+struct LockAttempt {
+    std::unique_ptr<ExclusiveFileLock> lock;
+    bool heldByAnother = false;
+    QString error; // why there is no lock
+};
+
 class ExclusiveFileLock {
 public:
-    // Creates the file and any missing folders, takes the lock without waiting and empties the
-    // file. Throws PlatformError with the reason when any step fails, the usual one being
-    // another process holding the lock.
-    static std::unique_ptr<ExclusiveFileLock> acquire(const QString& path);
+    // Creates the file and any missing folders and takes the lock without waiting. The path
+    // must be a plain file (a link is refused, so nothing elsewhere is touched), and the file is
+    // never emptied: its content means nothing.
+    static LockAttempt acquire(const QString& path);
 
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock&) = delete;
