@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -24,6 +25,22 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+std::optional<QString> removeLinkLeadingNowhere(const QString& path) {
+    QFileInfo link(path);
+    if (!link.isSymLink())
+        return std::nullopt;
+    // Followed as the save follows it, link by link, to the first name that is no link.
+    QFileInfo end = link;
+    for (int depth = 0; end.isSymLink() && depth < 64; ++depth)
+        end.setFile(end.symLinkTarget());
+    if (!end.isSymLink() && QFileInfo(end.absolutePath()).isDir())
+        return std::nullopt;
+    const QString target = link.symLinkTarget();
+    if (!QFile::remove(path))
+        return std::nullopt; // the save reports why it failed
+    return target;
 }
 
 KeptAside keepUnreadableFileAside(const QString& path) {

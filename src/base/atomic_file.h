@@ -12,6 +12,12 @@ namespace inkvale {
 // folder when missing. Answers the reason on failure, none on success.
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& data);
 
+// A symbolic link at path is followed by writeFileAtomically() wherever its target's folder
+// exists (a user may keep the file elsewhere). One that leads nowhere (its target's folder is
+// gone) would make every save fail, so it is removed and the file takes its place. Answers the
+// target the link named when it was removed, none otherwise.
+std::optional<QString> removeLinkLeadingNowhere(const QString& path);
+
 // What became of a file we could not read, moved aside before a save would replace it.
 struct KeptAside {
     bool ok = false;   // moved, or already gone: a save may go ahead

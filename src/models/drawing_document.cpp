@@ -251,6 +251,10 @@ void DrawingDocument::save(bool whiteboardMode) {
     }
     const QByteArray bytes =
         ContentFile::encode(m_content.strokes, m_content.textElements, m_content.blurRegions, whiteboardMode);
+    if (const auto target = removeLinkLeadingNowhere(path))
+        logLine(QStringLiteral("The drawing file was a link to a folder that does not exist (") +
+                logSafe(*target) + QStringLiteral("), so the drawing is saved in its place: ") +
+                logSafe(path));
     if (const auto error = writeFileAtomically(path, bytes))
         logLine(QStringLiteral("Error saving drawing content: ") + *error);
 }

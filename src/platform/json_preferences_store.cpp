@@ -132,6 +132,10 @@ bool JsonPreferencesStore::flush() {
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
         document.insert(it.key(), it.value());
     const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    if (const auto target = removeLinkLeadingNowhere(m_filePath))
+        logLine(QStringLiteral("The preferences file was a link to a folder that does not exist (") +
+                logSafe(*target) + QStringLiteral("), so the preferences are saved in its place: ") +
+                logSafe(m_filePath));
     if (const auto error = writeFileAtomically(m_filePath, text)) {
         logLine(QStringLiteral("Error saving preferences: ") + *error);
         return false;

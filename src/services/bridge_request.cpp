@@ -1,5 +1,7 @@
 #include "services/bridge_request.h"
 
+#include "base/log.h"
+
 #include <array>
 
 namespace inkvale {
@@ -44,7 +46,7 @@ QString upgradeProblem(const HttpRequestHead& head) {
     if (!version)
         return QStringLiteral("\"Sec-WebSocket-Version\" is missing");
     if (*version != "13")
-        return QStringLiteral("unsupported WebSocket version %1").arg(QString::fromLatin1(*version));
+        return QStringLiteral("unsupported WebSocket version ") + logSafe(QString::fromLatin1(*version), 40);
     const auto key = single(head, "Sec-WebSocket-Key");
     if (!key || !isValidKey(*key))
         return QStringLiteral("\"Sec-WebSocket-Key\" is missing or malformed");

@@ -435,7 +435,7 @@ void WebSocketBridgeService::dropClientForError(QWebSocket* client, const QStrin
 
 void WebSocketBridgeService::onClientClosing(QWebSocket* client) {
     if (isFailureCloseCode(client->closeCode())) {
-        const QString reason = client->closeReason();
+        const QString reason = logSafe(client->closeReason()); // the client's own words
         dropClientForError(client, reason.isEmpty()
                                        ? QStringLiteral("closed with code %1").arg(int(client->closeCode()))
                                        : reason);

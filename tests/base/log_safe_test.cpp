@@ -12,6 +12,7 @@ TEST(LogSafe, EscapesWhatCouldBreakALineAndCutsLongText) {
         {QStringLiteral("a\nb\rc\td"), QStringLiteral("a\\nb\\rc\\td")},
         {QStringLiteral("esc\x1b[31m"), QStringLiteral("esc\\u001b[31m")},
         {QString(QChar(0x2028)), QStringLiteral("\\u2028")},
+        {QStringLiteral("C1 ") + QChar(0x85) + QChar(0x9b), QStringLiteral("C1 \\u0085\\u009b")},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(logSafe(in), out);

@@ -4,6 +4,7 @@
 #include "support/state_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace inkvale::test {
 namespace {
@@ -535,6 +538,62 @@ TEST_F(ContentFileTest, OversizedFileIsRefusedWithoutReadingIt) {
     EXPECT_EQ(state().document().undoStack().size(), 1);
     EXPECT_EQ(state().version(), version);
     EXPECT_EQ(QFileInfo(contentPath()).size(), size);
+}
+
+// Not a file at all: a named pipe would block the start for good, a link to a device never
+// ends. Refused at once, kept aside at the next save, and that save goes ahead.
+TEST_F(ContentFileTest, APipeOrADeviceIsRefusedAtOnceAndKeptAsideBeforeTheNextSave) {
+    const QByteArray native = QFile::encodeName(contentPath());
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        {"a named pipe", [&] { return ::mkfifo(native.constData(), 0600) == 0; }},
+        {"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), contentPath()); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        QDir(QFileInfo(contentPath()).absolutePath()).removeRecursively();
+        QDir().mkpath(QFileInfo(contentPath()).absolutePath());
+        ASSERT_TRUE(make());
+        QElapsedTimer clock;
+        clock.start();
+        load();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_TRUE(log.contains(loadError + QStringLiteral("it is a ")))
+            << log.lines().join('\n').toStdString();
+        drawStroke(DrawingTool::freehand, {{0, 0}, {10, 10}});
+        save();
+        EXPECT_TRUE(QFileInfo(contentPath()).isFile() && !QFileInfo(contentPath()).isSymLink());
+        EXPECT_EQ(QDir(QFileInfo(contentPath()).absolutePath())
+                      .entryList({QStringLiteral("drawing_content.json.unreadable-*")}, QDir::System)
+                      .size(),
+                  1);
+        workspace->clearAll();
+    }
+}
+
+// A link is followed where it leads to a folder that exists; one that leads nowhere would fail
+// every save, so the drawing takes its place and the log says so.
+TEST_F(ContentFileTest, ALinkIsFollowedWhereItLeadsAndReplacedWhereItLeadsNowhere) {
+    const QString elsewhere = dir.filePath(QStringLiteral("synced/drawing.json"));
+    QDir().mkpath(QFileInfo(elsewhere).absolutePath());
+    QDir().mkpath(QFileInfo(contentPath()).absolutePath());
+    ASSERT_TRUE(QFile::link(elsewhere, contentPath())); // dangling, but its folder is there
+    drawStroke(DrawingTool::freehand, {{0, 0}, {10, 10}});
+    save();
+    EXPECT_TRUE(QFileInfo(contentPath()).isSymLink()) << "the user's link stays";
+    EXPECT_TRUE(QFileInfo(elsewhere).isFile());
+
+    QFile::remove(contentPath());
+    const QString nowhere = dir.filePath(QStringLiteral("unmounted/drive/drawing.json"));
+    ASSERT_TRUE(QFile::link(nowhere, contentPath()));
+    save();
+    EXPECT_FALSE(log.contains(saveError)) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("The drawing file was a link to a folder that does not exist (") +
+                             nowhere + QStringLiteral("), so the drawing is saved in its place: ") +
+                             contentPath()));
+    EXPECT_FALSE(QFileInfo(contentPath()).isSymLink());
+    workspace->clearAll();
+    load();
+    EXPECT_EQ(state().document().strokes().size(), 1);
 }
 
 } // namespace
