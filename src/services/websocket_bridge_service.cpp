@@ -6,6 +6,7 @@
 #include "services/bridge_message.h"
 #include "services/bridge_request.h"
 #include "services/http_request_head.h"
+#include "services/websocket_mask_watch.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -83,8 +84,54 @@ QCoro::Task<> closedOrGone(QWebSocket* client, std::chrono::milliseconds limit) 
 
 } // namespace
 
+// Watches one connection's frames for the mask every client frame must carry. It is connected to
+// the socket's readyRead before the WebSocket library is, so it sees each chunk before the
+// library reads it; a second slot, connected after the library's, notes what the library left
+// unread (the start of a header not yet whole), which the next chunk begins with.
+class MaskGuard : public QObject {
+public:
+    explicit MaskGuard(QTcpSocket* socket) : QObject(socket), m_socket(socket) {
+        setObjectName(name());
+        QObject::connect(socket, &QTcpSocket::readyRead, this, &MaskGuard::beforeLibrary);
+    }
+    // Found by name: without a meta-object of its own, findChild cannot tell it by type.
+    static MaskGuard* of(QTcpSocket* socket) {
+        return socket
+                   ? static_cast<MaskGuard*>(socket->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly))
+                   : nullptr;
+    }
+    // From the end of the handshake on: what is buffered then is the first frame's start.
+    void watch(std::function<void()> onUnmasked) {
+        m_onUnmasked = std::move(onUnmasked);
+        m_active = true;
+        QObject::connect(m_socket, &QTcpSocket::readyRead, this,
+                         [this] { m_seen = m_socket ? m_socket->bytesAvailable() : 0; });
+    }
+
+private:
+    void beforeLibrary() {
+        if (!m_active || !m_socket || m_watch.sawUnmaskedFrame())
+            return;
+        const QByteArray buffered = m_socket->peek(m_socket->bytesAvailable());
+        if (buffered.size() > m_seen && !m_watch.feed(QByteArrayView(buffered).sliced(m_seen)) &&
+            m_onUnmasked)
+            m_onUnmasked();
+        m_seen = buffered.size();
+    }
+
+    static QString name() { return QStringLiteral("inkvaleMaskGuard"); }
+
+    QPointer<QTcpSocket> m_socket;
+    WebSocketMaskWatch m_watch;
+    std::function<void()> m_onUnmasked;
+    qint64 m_seen = 0; // bytes at the buffer's front already fed to the watch
+    bool m_active = false;
+};
+
 WebSocketBridgeService::WebSocketBridgeService(quint16 port, QObject* parent)
-    : QObject(parent), m_port(port) {}
+    : QObject(parent), m_port(port) {
+    m_clock.start();
+}
 
 WebSocketBridgeService::~WebSocketBridgeService() {
     // Sockets announce their end while they are destroyed; none of that may reach this half-gone
@@ -125,6 +172,10 @@ QCoro::Task<> WebSocketBridgeService::start() {
     connect(m_server, &QTcpServer::acceptError, this,
             [this] { bridgeLog(QStringLiteral("Server error: ") + m_server->errorString()); });
 
+    m_keepAlive = new QTimer(this);
+    connect(m_keepAlive, &QTimer::timeout, this, &WebSocketBridgeService::pingClients);
+    m_keepAlive->start(m_limits.pingInterval);
+
     m_handshakes = new QWebSocketServer(QStringLiteral("Inkvale"), QWebSocketServer::NonSecureMode, this);
     connect(m_handshakes, &QWebSocketServer::newConnection, this, &WebSocketBridgeService::onHandshakesDone);
     connect(m_handshakes, &QWebSocketServer::serverError, this,
@@ -163,7 +214,9 @@ QCoro::Task<> WebSocketBridgeService::stop() {
     }
 
     // Whatever did not end in time, or slipped in meanwhile, goes without a word.
-    m_transports.clear();
+    for (const ClientInfo& info : std::as_const(m_info))
+        delete info.deferTimer;
+    m_info.clear();
     for (QWebSocket* client : std::exchange(m_clients, {})) {
         client->disconnect(this);
         client->abort();
@@ -189,6 +242,7 @@ void WebSocketBridgeService::dispose() {
 void WebSocketBridgeService::closeServer() {
     m_handshaking.clear();
     m_pending.clear();
+    delete std::exchange(m_keepAlive, nullptr);
     m_lastHandshakeError.clear();
     if (m_handshakes) {
         m_handshakes->disconnect(this);
@@ -213,14 +267,18 @@ void WebSocketBridgeService::closeServer() {
 
 void WebSocketBridgeService::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        // Each waiting request holds a socket; a local program opening them without end must
-        // not use up the descriptors the rest of Inkvale needs (its files among them).
-        if (m_stopping || m_pending.size() >= m_limits.maxPendingRequests) {
+        if (m_stopping) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        m_pending.insert(socket);
+        // Each waiting request holds a socket; a local program opening them without end must
+        // not use up the descriptors the rest of Inkvale needs (its files among them). The one
+        // that has kept us waiting longest makes room: an extension's head arrives at once, so
+        // heads held open on purpose are the ones that go.
+        while (!m_pending.isEmpty() && m_pending.size() >= m_limits.maxPendingRequests)
+            dropPending(m_pending.constFirst());
+        m_pending.append(socket);
         // The socket never buffers more than a head may be long, so a client that sends without
         // end costs no more than that.
         socket->setReadBufferSize(m_limits.maxRequestHeadBytes);
@@ -290,7 +348,7 @@ QByteArray WebSocketBridgeService::statusResponse(bool withBody) const {
 }
 
 void WebSocketBridgeService::leavePending(QTcpSocket* socket) {
-    m_pending.remove(socket);
+    m_pending.removeOne(socket);
     socket->disconnect(this);
     delete socket->findChild<QTimer*>(headTimerName, Qt::FindDirectChildrenOnly);
 }
@@ -324,6 +382,7 @@ void WebSocketBridgeService::handOver(QTcpSocket* socket, qsizetype headSize) {
     }
     // Nothing more is read until acceptClient() has set the limits.
     socket->setReadBufferSize(headSize);
+    new MaskGuard(socket); // before the WebSocket library connects to the socket
     m_handshaking.append(socket);
     connect(socket, &QTcpSocket::aboutToClose, this, [this, socket] { onHandshakeSocketClosing(socket); });
     m_handshakes->handleConnection(socket);
@@ -365,7 +424,7 @@ void WebSocketBridgeService::onHandshakesDone() {
 // --- WebSocket clients ---
 
 void WebSocketBridgeService::acceptClient(QWebSocket* client, QTcpSocket* transport) {
-    if (connectedClients() >= m_limits.maxClients) {
+    if (connectedClients() >= m_limits.maxClients && !makeRoomForClient()) {
         bridgeLog(QStringLiteral("Client error: too many extensions connected"));
         client->abort();
         client->deleteLater();
@@ -376,6 +435,14 @@ void WebSocketBridgeService::acceptClient(QWebSocket* client, QTcpSocket* transp
     client->setMaxAllowedIncomingMessageSize(m_limits.maxMessageBytes);
     client->setReadBufferSize(0);
     m_clients.push_back(client);
+    m_info.insert(client,
+                  ClientInfo{.transport = transport,
+                             .lastMessageMs = m_clock.elapsed(),
+                             .budget = MessageBudget(m_limits.messagesPerSecond, m_limits.messageBurst)});
+    connect(client, &QWebSocket::pong, this, [this, client] {
+        if (auto it = m_info.find(client); it != m_info.end())
+            it->awaitingPong = false;
+    });
 
     connect(client, &QWebSocket::textMessageReceived, this,
             [this, client](const QString& text) { handleMessage(client, text); });
@@ -387,8 +454,9 @@ void WebSocketBridgeService::acceptClient(QWebSocket* client, QTcpSocket* transp
     connect(client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this, client](QAbstractSocket::SocketError error) { onClientError(client, error); });
     connect(client, &QWebSocket::disconnected, this, [this, client] { onClientDisconnected(client); });
+    if (MaskGuard* guard = MaskGuard::of(transport))
+        guard->watch([this, client] { dropUnmasked(client); });
     if (transport) {
-        m_transports.insert(client, transport);
         // Qt answers a WebSocket ping itself, without us: looking after every read (our slot
         // runs after Qt's, which was connected first) catches those replies too.
         connect(transport, &QTcpSocket::readyRead, this, [this, client] { dropIfNotReading(client); });
@@ -408,14 +476,18 @@ bool WebSocketBridgeService::removeClient(QWebSocket* client) {
     if (it == m_clients.end())
         return false;
     m_clients.erase(it);
-    m_transports.remove(client);
+    if (auto info = m_info.find(client); info != m_info.end()) {
+        delete info->deferTimer;
+        m_info.erase(info);
+    }
     return true;
 }
 
 void WebSocketBridgeService::dropIfNotReading(QWebSocket* client) {
     // Every reply waits in the socket's buffer until the client takes it; a client that sends
     // and never reads would otherwise grow that buffer without end.
-    const QTcpSocket* transport = m_transports.value(client);
+    const auto info = m_info.constFind(client);
+    const QTcpSocket* transport = info != m_info.constEnd() ? info->transport.data() : nullptr;
     if (transport && transport->bytesToWrite() > m_limits.maxUnsentBytes)
         dropClientForError(
             client, QStringLiteral("more than %1 bytes are waiting for a client that does not read them")
@@ -468,9 +540,94 @@ void WebSocketBridgeService::send(QWebSocket* client, const QByteArray& json) {
                                                     : client->errorString()));
 }
 
-void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& text) {
-    if (!isClient(client))
+bool WebSocketBridgeService::makeRoomForClient() {
+    const qint64 now = m_clock.elapsed();
+    QWebSocket* quietest = nullptr;
+    qint64 quietSince = now;
+    for (QWebSocket* client : m_clients) {
+        const qint64 last = m_info.value(client).lastMessageMs;
+        if (last < quietSince) {
+            quietest = client;
+            quietSince = last;
+        }
+    }
+    if (!quietest || now - quietSince < m_limits.idleClientAfter.count())
+        return false;
+    dropClientForError(quietest,
+                       QStringLiteral("closed an extension quiet for %1 s to make room for a new one")
+                           .arg((now - quietSince) / 1000));
+    return true;
+}
+
+void WebSocketBridgeService::pingClients() {
+    const std::vector<QWebSocket*> clients = m_clients;
+    for (QWebSocket* client : clients) {
+        const auto it = m_info.find(client);
+        if (it == m_info.end())
+            continue;
+        if (it->awaitingPong) {
+            dropClientForError(client, QStringLiteral("no answer to a ping within %1 s")
+                                           .arg(m_limits.pingInterval.count() / 1000.0));
+            continue;
+        }
+        it->awaitingPong = true;
+        client->ping();
+    }
+}
+
+void WebSocketBridgeService::dropUnmasked(QWebSocket* client) {
+    if (!removeClient(client))
         return;
+    bridgeLog(QStringLiteral("Client error: a frame came without the mask every client frame must carry"));
+    emit changed();
+    // Nothing it sent is acted on from here (it is no client any more); the close says why.
+    QMetaObject::invokeMethod(
+        client,
+        [client] {
+            client->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("unmasked frame"));
+            QTimer::singleShot(clientCloseWait, client, [client] { client->abort(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void WebSocketBridgeService::applyDeferred(QWebSocket* client) {
+    const auto it = m_info.find(client);
+    if (it == m_info.end())
+        return;
+    const qint64 now = m_clock.elapsed();
+    std::optional<BridgeMessage> messages[] = {std::exchange(it->deferredTool, std::nullopt),
+                                               std::exchange(it->deferredColor, std::nullopt)};
+    for (std::optional<BridgeMessage>& message : messages) {
+        if (!message)
+            continue;
+        if (!it->budget.take(now)) {
+            (message->type == BridgeMessageType::ToolChange ? it->deferredTool : it->deferredColor) =
+                std::move(message);
+            continue;
+        }
+        // A copy: a callback may replace the callbacks while it runs.
+        actOnBridgeMessage(*message, BridgeCallbacks(m_callbacks));
+        if (!isClient(client))
+            return;
+    }
+    const auto again = m_info.find(client);
+    if (again != m_info.end() && (again->deferredTool || again->deferredColor))
+        again->deferTimer->start(int(std::max<qint64>(1, again->budget.msUntilNext(m_clock.elapsed()))));
+}
+
+void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& text) {
+    const auto info = m_info.find(client);
+    if (info == m_info.end() || !isClient(client))
+        return;
+    const qint64 now = m_clock.elapsed();
+    info->lastMessageMs = now;
+    const bool withinBudget = info->budget.take(now);
+    if (!withinBudget && !info->toldOfFlood) {
+        info->toldOfFlood = true;
+        bridgeLog(QStringLiteral("Too many messages from one extension: acting on %1 a second, keeping only "
+                                 "the latest tool and colour of the rest")
+                      .arg(m_limits.messagesPerSecond));
+    }
     BridgeMessage message;
     try {
         message = decodeBridgeMessage(text);
@@ -478,6 +635,25 @@ void WebSocketBridgeService::handleMessage(QWebSocket* client, const QString& te
         bridgeLog(QStringLiteral("Message parse error: ") + QString::fromUtf8(e.what()));
         return;
     }
+    const bool coalesced =
+        message.type == BridgeMessageType::ToolChange || message.type == BridgeMessageType::ColorChange;
+    std::optional<BridgeMessage>& deferred =
+        message.type == BridgeMessageType::ToolChange ? info->deferredTool : info->deferredColor;
+    if (!withinBudget) {
+        if (!coalesced)
+            return;
+        deferred = std::move(message);
+        if (!info->deferTimer) {
+            info->deferTimer = new QTimer(this);
+            info->deferTimer->setSingleShot(true);
+            connect(info->deferTimer, &QTimer::timeout, this, [this, client] { applyDeferred(client); });
+        }
+        if (!info->deferTimer->isActive())
+            info->deferTimer->start(int(std::max<qint64>(1, info->budget.msUntilNext(now))));
+        return;
+    }
+    if (coalesced)
+        deferred.reset(); // this one is newer
     if (message.type == BridgeMessageType::Ping) {
         send(client, encodeBridgePong());
         return;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "services/bridge_message.h"
+#include "services/message_budget.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -15,9 +17,11 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QTcpServer;
+class QTimer;
 class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
@@ -32,8 +36,20 @@ struct BridgeLimits {
     std::chrono::milliseconds requestHeadTimeout{10'000};
     quint64 maxMessageBytes = 1024 * 1024; // one WebSocket frame, and one whole message
     qint64 maxUnsentBytes = 1024 * 1024;   // replies waiting for a client that does not read them
-    qsizetype maxPendingRequests = 64;     // requests whose head is still being read
-    int maxClients = 32;                   // extensions connected at once
+    // Requests whose head is still being read; a newcomer past it pushes out the oldest, so
+    // heads held open on purpose cannot keep everyone else out.
+    qsizetype maxPendingRequests = 64;
+    // Extensions connected at once; a newcomer past it takes the place of the one that has said
+    // nothing for longest, once that one has been quiet for idleClientAfter.
+    int maxClients = 32;
+    std::chrono::milliseconds idleClientAfter{60'000};
+    // Every client is pinged this often, and one that has not answered the last ping by the
+    // next is gone (a peer that vanished without closing).
+    std::chrono::milliseconds pingInterval{30'000};
+    // Messages acted on per client: a burst, then so many a second. Past it, only the latest
+    // tool and colour are kept and applied as the budget allows; the rest is dropped.
+    int messagesPerSecond = 50;
+    int messageBurst = 100;
 };
 
 // The browser extension's bridge: a small HTTP server on the loop-back interface that answers
@@ -83,6 +99,9 @@ private:
     void onHandshakesDone();
 
     void acceptClient(QWebSocket* client, QTcpSocket* transport);
+    bool makeRoomForClient();
+    void pingClients();
+    void applyDeferred(QWebSocket* client);
     void dropIfNotReading(QWebSocket* client);
     bool isClient(const QWebSocket* client) const;
     bool removeClient(QWebSocket* client);
@@ -91,6 +110,7 @@ private:
     void onClientError(QWebSocket* client, QAbstractSocket::SocketError error);
     void onClientDisconnected(QWebSocket* client);
     void handleMessage(QWebSocket* client, const QString& text);
+    void dropUnmasked(QWebSocket* client);
     void send(QWebSocket* client, const QByteArray& json);
 
     QByteArray statusResponse(bool withBody) const;
@@ -103,8 +123,20 @@ private:
     QTcpServer* m_server = nullptr;
     QWebSocketServer* m_handshakes = nullptr;
     std::vector<QWebSocket*> m_clients; // in the order they connected
-    // The socket beneath each client: QWebSocket does not tell how much waits to be sent.
-    QHash<const QWebSocket*, QPointer<QTcpSocket>> m_transports;
+    struct ClientInfo {
+        // The socket beneath: QWebSocket does not tell how much waits to be sent.
+        QPointer<QTcpSocket> transport;
+        qint64 lastMessageMs = 0;
+        bool awaitingPong = false;
+        MessageBudget budget{50, 100}; // replaced by the limits' own as the client arrives
+        bool toldOfFlood = false;
+        // Past the budget: the latest of each, applied as the budget allows.
+        std::optional<BridgeMessage> deferredTool, deferredColor;
+        QTimer* deferTimer = nullptr;
+    };
+    QHash<const QWebSocket*, ClientInfo> m_info;
+    QElapsedTimer m_clock;
+    QTimer* m_keepAlive = nullptr;
     QList<QPointer<QTcpSocket>> m_handshaking;
     QString m_lastHandshakeError;
 
@@ -112,7 +144,7 @@ private:
     bool m_starting = false;
     bool m_stopping = false;
     bool m_startAfterStop = false;
-    QSet<QTcpSocket*> m_pending;    // reading their request head
+    QList<QTcpSocket*> m_pending;   // reading their request head, oldest first
     bool m_browserDrawMode = false; // reported to extensions; nothing here changes it
 };
 

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "support/log_capture.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace inkvale {
@@ -328,6 +330,8 @@ TEST_F(BridgeTest, DropsBadClientsWhileOthersKeepWorking) {
 // the program until the client is cut off. Qt answers WebSocket pings by itself, and those
 // answers count too.
 TEST_F(BridgeTest, DropsAClientThatNeverReadsWhatItIsSent) {
+    // Far past the message budget, which would otherwise answer too few pings to fill anything.
+    bridge.setLimits(BridgeLimits{.messagesPerSecond = 10'000'000, .messageBurst = 10'000'000});
     Extension good;
     ASSERT_TRUE(good.open());
 
@@ -463,28 +467,131 @@ TEST_F(BridgeTest, SwitchedBackOnWhileStoppingItBindsAgainAfterwards) {
     EXPECT_EQ(split(exchange("GET / HTTP/1.1\r\n\r\n")).statusLine, "HTTP/1.1 200 OK");
 }
 
-TEST_F(BridgeTest, LimitsHowManyConnectionsOneProgramCanHold) {
-    bridge.setLimits(BridgeLimits{.maxPendingRequests = 2, .maxClients = 1});
+// One local program holding every place (heads it never finishes, extensions that never speak)
+// must not keep a newcomer out: the oldest waiting head and the longest-quiet extension make room.
+TEST_F(BridgeTest, LimitsHowManyConnectionsOneProgramCanHoldWithoutLockingOthersOut) {
+    bridge.setLimits(BridgeLimits{.maxPendingRequests = 2, .maxClients = 1, .idleClientAfter = 300ms});
     QTcpSocket idle[3];
     for (auto& socket : idle) {
         socket.connectToHost(QHostAddress::LocalHost, testPort);
         ASSERT_TRUE(socket.waitForConnected(2000));
+        QTest::qWait(20); // in this order
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return idle[2].state() == QAbstractSocket::UnconnectedState; }, 2000))
-        << "a third request that never says anything is cut off at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idle[0].state() == QAbstractSocket::UnconnectedState; }, 2000))
+        << "the head that kept the bridge waiting longest makes room";
+    EXPECT_EQ(idle[2].state(), QAbstractSocket::ConnectedState);
+    // Both places are taken by heads that never end, and a status request still gets through.
+    EXPECT_EQ(split(exchange("GET / HTTP/1.1\r\n\r\n")).statusLine, "HTTP/1.1 200 OK");
     for (auto& socket : idle)
         socket.abort();
-    // Their places come free as the bridge notices them gone.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return split(exchange("GET / HTTP/1.1\r\n\r\n")).statusLine == "HTTP/1.1 200 OK"; }, 2000));
 
     Extension first;
     ASSERT_TRUE(first.open());
     Extension second;
     second.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(testPort)));
-    EXPECT_TRUE(second.waitClosed());
+    EXPECT_TRUE(second.waitClosed()) << "the first one spoke a moment ago: it keeps its place";
     EXPECT_EQ(bridge.connectedClients(), 1);
     EXPECT_TRUE(logs.lines().contains("[WebSocketBridge] Client error: too many extensions connected"));
+
+    QTest::qWait(400);
+    Extension third;
+    ASSERT_TRUE(third.open()) << "the first one has been quiet too long: it makes room";
+    EXPECT_TRUE(first.waitClosed());
+    EXPECT_EQ(bridge.connectedClients(), 1);
+    EXPECT_TRUE(third.roundTrip());
+}
+
+// A peer that vanished without closing answers no ping, and goes.
+TEST_F(BridgeTest, AClientThatAnswersNoPingIsDropped) {
+    QCoro::waitFor(bridge.stop());
+    bridge.setLimits(BridgeLimits{.pingInterval = 200ms});
+    QCoro::waitFor(bridge.start());
+    Extension alive;
+    ASSERT_TRUE(alive.open());
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, testPort);
+    ASSERT_TRUE(silent.waitForConnected(2000));
+    silent.write(upgradeRequest());
+    ASSERT_TRUE(waitForClients(2));
+    silent.setReadBufferSize(1); // reads nothing from here on, so never answers a ping
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bridge.connectedClients() == 1; }, 3000));
+    EXPECT_TRUE(logs.contains(QStringLiteral("[WebSocketBridge] Client error: no answer to a ping within")));
+    QTest::qWait(500);
+    EXPECT_TRUE(alive.roundTrip()) << "a client that answers stays";
+}
+
+// RFC 6455: every client frame is masked; a server closes on one that is not, with 1002.
+TEST_F(BridgeTest, AnUnmaskedFrameClosesTheConnectionAndIsNotActedOn) {
+    int tools = 0;
+    bridge.setCallbacks(BridgeCallbacks{.onToolChange = [&](const QString&) { ++tools; }});
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, testPort);
+    ASSERT_TRUE(raw.waitForConnected(2000));
+    raw.write(upgradeRequest());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raw.peek(4096).contains("\r\n\r\n"); }));
+    ASSERT_TRUE(waitForClients(1));
+    QByteArray handshake = raw.read(raw.peek(4096).indexOf("\r\n\r\n") + 4);
+    ASSERT_TRUE(handshake.startsWith("HTTP/1.1 101"));
+    raw.readAll(); // the greeting
+    // A masked one first (zero key), split in the middle of its header, then an unmasked one.
+    const QByteArray payload = R"({"type":"toolChange","tool":"pen"})";
+    const QByteArray masked =
+        QByteArray(1, char(0x81)) + char(0x80 | payload.size()) + QByteArray(4, '\0') + payload;
+    raw.write(masked.first(3));
+    raw.flush();
+    QTest::qWait(50);
+    raw.write(masked.sliced(3));
+    raw.flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools == 1; }, 2000));
+    raw.write(QByteArray(1, char(0x81)) + char(payload.size()) + payload);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raw.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    const QByteArray closing = raw.readAll();
+    ASSERT_GE(closing.size(), 4);
+    EXPECT_EQ(quint8(closing[0]), 0x88) << "a close frame";
+    EXPECT_EQ((quint8(closing[2]) << 8) | quint8(closing[3]), 1002);
+    EXPECT_EQ(tools, 1) << "the unmasked frame's message is not acted on";
+    EXPECT_TRUE(
+        logs.contains(QStringLiteral("[WebSocketBridge] Client error: a frame came without the mask")));
+}
+
+// A full-speed stream of valid messages from one client: the overlay acts on a bounded number a
+// second, the last tool and colour sent are the ones that stay, and another client's ping is
+// answered at once meanwhile.
+TEST_F(BridgeTest, AFloodOfValidMessagesIsBoundedAndKeepsTheLastToolAndColour) {
+    QString tool;
+    qint64 color = 0;
+    int acted = 0;
+    bridge.setCallbacks(BridgeCallbacks{
+        .onToolChange = [&](const QString& t) { tool = t, ++acted; },
+        .onColorChange = [&](qint64 c) { color = c, ++acted; },
+    });
+    Extension other;
+    ASSERT_TRUE(other.open());
+    Extension flooder;
+    ASSERT_TRUE(flooder.open());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 worstPingMs = 0;
+    int sent = 0;
+    while (clock.elapsed() < 1000) {
+        for (int i = 0; i < 200; ++i, ++sent) {
+            flooder.socket.sendTextMessage(
+                sent % 2 ? QStringLiteral(R"({"type":"toolChange","tool":"t%1"})").arg(sent)
+                         : QStringLiteral(R"({"type":"colorChange","color":%1})").arg(sent));
+        }
+        QElapsedTimer ping;
+        ping.start();
+        ASSERT_TRUE(other.roundTrip());
+        worstPingMs = std::max(worstPingMs, ping.elapsed());
+    }
+    flooder.socket.sendTextMessage(QStringLiteral(R"({"type":"toolChange","tool":"last"})"));
+    flooder.socket.sendTextMessage(QStringLiteral(R"({"type":"colorChange","color":7})"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tool == "last" && color == 7; }, 3000)) << tool.toStdString();
+    EXPECT_GT(sent, 2000);
+    EXPECT_LT(acted, 100 + 3 * 50 + 10) << "a burst, then fifty a second";
+    EXPECT_LT(worstPingMs, 1000);
+    std::cout << "worst ping under a flood of " << sent << " messages: " << worstPingMs << " ms\n";
+    EXPECT_EQ(logs.lines().filter(QStringLiteral("Too many messages from one extension")).size(), 1);
 }
 
 TEST_F(BridgeTest, ExtensionTextCannotStartALogLineOfItsOwn) {
