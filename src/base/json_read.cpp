@@ -1,5 +1,6 @@
 #include "base/json_read.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace inkvale::json {
@@ -22,6 +23,10 @@ double number(const QJsonObject& o, QLatin1StringView key) {
     if (!v.isDouble())
         wrongType(key, "a number");
     return v.toDouble();
+}
+
+double numberWithin(const QJsonObject& o, QLatin1StringView key, double low, double high) {
+    return std::clamp(number(o, key), low, high);
 }
 
 qint64 integer(const QJsonObject& o, QLatin1StringView key) {

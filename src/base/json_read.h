@@ -20,6 +20,9 @@ public:
 namespace json {
 
 double number(const QJsonObject& o, QLatin1StringView key);
+// A number brought within [low, high]: a file may hold 1e308 where a width or a position
+// belongs, and nothing drawn or placed from it may overflow.
+double numberWithin(const QJsonObject& o, QLatin1StringView key, double low, double high);
 // An integral JSON number that a 64-bit integer holds exactly.
 qint64 integer(const QJsonObject& o, QLatin1StringView key);
 QString string(const QJsonObject& o, QLatin1StringView key);

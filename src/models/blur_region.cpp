@@ -2,6 +2,7 @@
 
 #include "base/json_read.h"
 #include "base/json_writer.h"
+#include "models/element_limits.h"
 
 namespace inkvale {
 
@@ -20,10 +21,14 @@ void BlurRegion::writeJson(JsonWriter& out) const {
 BlurRegion BlurRegion::fromJson(const QJsonObject& json) {
     BlurRegion r;
     r.id = json::string(json, QLatin1StringView("id"));
-    const double left = json::number(json, QLatin1StringView("left"));
-    const double top = json::number(json, QLatin1StringView("top"));
-    const double right = json::number(json, QLatin1StringView("right"));
-    const double bottom = json::number(json, QLatin1StringView("bottom"));
+    const double left = json::numberWithin(json, QLatin1StringView("left"), -elementLimits::maxCoordinate,
+                                           elementLimits::maxCoordinate);
+    const double top = json::numberWithin(json, QLatin1StringView("top"), -elementLimits::maxCoordinate,
+                                          elementLimits::maxCoordinate);
+    const double right = json::numberWithin(json, QLatin1StringView("right"), -elementLimits::maxCoordinate,
+                                            elementLimits::maxCoordinate);
+    const double bottom = json::numberWithin(json, QLatin1StringView("bottom"), -elementLimits::maxCoordinate,
+                                             elementLimits::maxCoordinate);
     r.rect = EdgeRect{left, top, right, bottom};
     // Older files kept the effect's keys on the region itself.
     r.effect = json.contains(QLatin1StringView("effect"))

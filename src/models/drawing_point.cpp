@@ -2,6 +2,7 @@
 
 #include "base/json_read.h"
 #include "base/json_writer.h"
+#include "models/element_limits.h"
 
 namespace inkvale {
 
@@ -31,8 +32,10 @@ void DrawingPoint::writeJson(JsonWriter& out) const {
 }
 
 DrawingPoint DrawingPoint::fromJson(const QJsonObject& json) {
-    const double x = json::number(json, QLatin1StringView("dx"));
-    const double y = json::number(json, QLatin1StringView("dy"));
+    const double x = json::numberWithin(json, QLatin1StringView("dx"), -elementLimits::maxCoordinate,
+                                        elementLimits::maxCoordinate);
+    const double y = json::numberWithin(json, QLatin1StringView("dy"), -elementLimits::maxCoordinate,
+                                        elementLimits::maxCoordinate);
     const qint64 ts = json::integer(json, QLatin1StringView("ts"));
     return {QPointF(x, y), microsFromStoredMillis(ts)};
 }

@@ -2,10 +2,12 @@
 
 #include "base/json_read.h"
 #include "base/log.h"
+#include "models/element_limits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace inkvale {
@@ -322,8 +324,12 @@ std::vector<SettingKey> buildSettingKeys() {
                     [](const StoredValues& in, Settings& s) {
                         const auto x = in.number(Key("toolbar_position_x"));
                         const auto y = in.number(Key("toolbar_position_y"));
+                        // Within reach of any desktop: a stored 1e300 would overflow the placing.
+                        const auto reach = [](double v) {
+                            return std::clamp(v, -elementLimits::maxCoordinate, elementLimits::maxCoordinate);
+                        };
                         if (x && y)
-                            s.toolbarPosition = QPointF(*x, *y);
+                            s.toolbarPosition = QPointF(reach(*x), reach(*y));
                     },
                     [](PreferencesStore& store, const Settings& s) {
                         store.setDouble(Key("toolbar_position_x"), s.toolbarPosition.x());

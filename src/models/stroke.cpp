@@ -3,6 +3,7 @@
 #include "base/json_read.h"
 #include "base/json_writer.h"
 #include "models/edge_rect.h"
+#include "models/element_limits.h"
 #include "models/hit_testing.h"
 
 #include <QLineF>
@@ -137,7 +138,8 @@ Stroke Stroke::fromJson(const QJsonObject& json) {
     for (const QJsonValue& v : rawPoints)
         points.append(DrawingPoint::fromJson(json::asObject(v, QLatin1StringView("a point"))));
     const auto color = static_cast<QRgb>(json::integer(json, QLatin1StringView("color")) & 0xFFFFFFFF);
-    const double width = json::number(json, QLatin1StringView("strokeWidth"));
+    const double width =
+        json::numberWithin(json, QLatin1StringView("strokeWidth"), 0, elementLimits::maxStrokeWidth);
     const qint64 cap = json::integer(json, QLatin1StringView("strokeCap"));
     if (cap < 0 || cap > 2)
         throw JsonReadError(QStringLiteral("strokeCap %1 is out of range").arg(cap));

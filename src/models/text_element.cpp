@@ -4,6 +4,7 @@
 #include "base/json_read.h"
 #include "base/json_writer.h"
 #include "models/drawing_point.h"
+#include "models/element_limits.h"
 
 namespace inkvale {
 
@@ -56,10 +57,13 @@ TextElement TextElement::fromJson(const QJsonObject& json, qint64 nowMs) {
     else
         id = json::string(json, QLatin1StringView("id"));
     QString text = json::string(json, QLatin1StringView("text"));
-    const double px = json::number(json, QLatin1StringView("px"));
-    const double py = json::number(json, QLatin1StringView("py"));
+    const double px = json::numberWithin(json, QLatin1StringView("px"), -elementLimits::maxCoordinate,
+                                         elementLimits::maxCoordinate);
+    const double py = json::numberWithin(json, QLatin1StringView("py"), -elementLimits::maxCoordinate,
+                                         elementLimits::maxCoordinate);
     const auto color = static_cast<QRgb>(json::integer(json, QLatin1StringView("color")) & 0xFFFFFFFF);
-    const double fontSize = json::number(json, QLatin1StringView("fontSize"));
+    const double fontSize = json::numberWithin(json, QLatin1StringView("fontSize"),
+                                               elementLimits::minFontSize, elementLimits::maxFontSize);
     const qint64 ts = microsFromStoredMillis(json::integer(json, QLatin1StringView("ts")));
     return TextElement(std::move(id), std::move(text), QPointF(px, py), color, fontSize, ts);
 }

@@ -123,7 +123,9 @@ TEST(ElementJsonRoundTrip, EveryElementReadsBackAsWritten) {
     EXPECT_EQ(back.text(), awkward);
     EXPECT_TRUE(back.hasSameValue(text));
 
-    for (double x : {0.1, -0.0, 1e-300, 1.7976931348623157e308, 123456789.123456789, 1e21, 5e-324}) {
+    // Every digit of a position within reach comes back (positions past it are brought within,
+    // below).
+    for (double x : {0.1, -0.0, 1e-300, 999999.99999999988, 123456.789123456789, 5e-324}) {
         SCOPED_TRACE(x);
         const DrawingPoint p = DrawingPoint::fromJson(parse(DrawingPoint{{x, -x}, 0}.toJson()));
         EXPECT_EQ(p.position.x(), x);
@@ -414,6 +416,26 @@ TEST(ElementJsonRead, MinimalValidObjectsAreAccepted) {
         SCOPED_TRACE(c.name);
         EXPECT_NO_THROW(readAs(c.kind, parse(c.json)));
     }
+}
+
+// A hand-edited or damaged file may hold 1e308 where a width or a position belongs: it is
+// brought within what any desktop can show, so nothing paints the whole screen or overflows.
+TEST(ElementJsonRead, WidthsPositionsAndSizesAreBroughtWithinReach) {
+    const Stroke wide = Stroke::fromJson(
+        parse(R"({"points":[{"dx":1e300,"dy":-1e308,"ts":0}],"color":0,"strokeWidth":1e308,"strokeCap":1})"));
+    EXPECT_EQ(wide.strokeWidth(), 256);
+    EXPECT_EQ(wide.points().first().position, QPointF(1e6, -1e6));
+    EXPECT_EQ(
+        Stroke::fromJson(parse(R"({"points":[],"color":0,"strokeWidth":-5,"strokeCap":1})")).strokeWidth(),
+        0);
+    const TextElement text = TextElement::fromJson(
+        parse(R"({"id":"1","text":"t","px":-1e300,"py":3,"color":0,"fontSize":1e300,"ts":0})"));
+    EXPECT_EQ(text.position(), QPointF(-1e6, 3));
+    EXPECT_EQ(text.fontSize(), 1000);
+    const BlurRegion region =
+        BlurRegion::fromJson(parse(R"({"id":"r","left":-1e300,"top":0,"right":1e300,"bottom":9})"));
+    EXPECT_EQ(region.rect.left, -1e6);
+    EXPECT_EQ(region.rect.right, 1e6);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -22,12 +22,17 @@ inline int x11ScreenNumber() {
     return dot < 0 ? 0 : std::atoi(display.constData() + dot + 1);
 }
 
-// The root window of that screen.
-inline xcb_window_t x11RootWindow(xcb_connection_t* c) {
+// That screen.
+inline xcb_screen_t* x11Screen(xcb_connection_t* c) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = x11ScreenNumber(); i > 0 && it.rem > 1; --i)
         xcb_screen_next(&it);
-    return it.data->root;
+    return it.data;
+}
+
+// The root window of that screen.
+inline xcb_window_t x11RootWindow(xcb_connection_t* c) {
+    return x11Screen(c)->root;
 }
 
 } // namespace inkvale

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -23,7 +24,7 @@ using ImageReply = std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)>;
 // little-endian server); other layouts are refused rather than misread.
 bool isBgrx(const xcb_get_image_reply_t* reply, int width, int height) {
     return (reply->depth == 24 || reply->depth == 32) &&
-           xcb_get_image_data_length(reply) == width * height * 4;
+           qsizetype(xcb_get_image_data_length(reply)) == qsizetype(width) * height * 4;
 }
 
 // X11 keeps its round trips in Qt's connection; sync() makes sure everything asked before has
@@ -33,34 +34,76 @@ void roundTrip(xcb_connection_t* c) {
 }
 } // namespace
 
+std::optional<QList<QRect>> planRootGrab(const QRect& area, const QSize& rootSize, qsizetype maxBandBytes) {
+    if (area.isEmpty() || !QRect(QPoint(0, 0), rootSize).contains(area))
+        return std::nullopt;
+    const qsizetype rowBytes = qsizetype(area.width()) * 4;
+    const int rowsPerBand = int(std::clamp<qsizetype>(maxBandBytes / rowBytes, 1, area.height()));
+    QList<QRect> bands;
+    for (int top = area.top(); top <= area.bottom(); top += rowsPerBand)
+        bands.append(QRect(area.left(), top, area.width(), std::min(rowsPerBand, area.bottom() + 1 - top)));
+    return bands;
+}
+
 std::optional<QImage> X11ScreenAreaCapture::grabArea(const QRect& area) {
     xcb_connection_t* c = x11Connection();
     if (!c || area.isEmpty())
         return std::nullopt;
-    const auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x11RootWindow(c), qint16(area.x()),
-                                      qint16(area.y()), quint16(area.width()), quint16(area.height()), ~0u);
-    xcb_generic_error_t* error = nullptr;
-    ImageReply reply(xcb_get_image_reply(c, cookie, &error), &std::free);
-    if (error) {
-        logLine(QStringLiteral("Screen capture failed: the X server refused the area (error %1)")
-                    .arg(error->error_code));
-        std::free(error);
-        return std::nullopt;
-    }
-    if (!reply || !isBgrx(reply.get(), area.width(), area.height())) {
-        logLine(QStringLiteral("Screen capture failed: unsupported screen depth"));
+    const xcb_screen_t* screen = x11Screen(c);
+    const std::optional<QList<QRect>> bands =
+        planRootGrab(area, QSize(screen->width_in_pixels, screen->height_in_pixels));
+    if (!bands) {
+        logLine(QStringLiteral("Screen capture failed: the area %1,%2 %3x%4 lies outside the screen")
+                    .arg(area.x())
+                    .arg(area.y())
+                    .arg(area.width())
+                    .arg(area.height()));
         return std::nullopt;
     }
     QImage image(area.size(), QImage::Format_RGB32);
-    const uchar* data = xcb_get_image_data(reply.get());
-    const int rowBytes = area.width() * 4;
-    for (int y = 0; y < area.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::memcpy(row, data + qsizetype(y) * rowBytes, rowBytes);
-        // The fourth byte is padding (or a 32-bit root's alpha): the screen is opaque.
-        for (int x = 0; x < area.width(); ++x)
-            row[x] |= 0xff000000u;
+    if (image.isNull()) {
+        logLine(QStringLiteral("Screen capture failed: no memory for a picture of %1x%2")
+                    .arg(area.width())
+                    .arg(area.height()));
+        return std::nullopt;
     }
+    QList<xcb_get_image_cookie_t> cookies;
+    for (const QRect& band : *bands)
+        cookies.append(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(band.x()),
+                                     qint16(band.y()), quint16(band.width()), quint16(band.height()), ~0u));
+    bool failed = false;
+    for (qsizetype i = 0; i < cookies.size(); ++i) {
+        const QRect& band = (*bands)[i];
+        xcb_generic_error_t* error = nullptr;
+        ImageReply reply(xcb_get_image_reply(c, cookies[i], &error), &std::free);
+        if (failed) {
+            std::free(error);
+            continue; // every reply is still taken off the connection
+        }
+        if (error) {
+            logLine(QStringLiteral("Screen capture failed: the X server refused the area (error %1)")
+                        .arg(error->error_code));
+            std::free(error);
+            failed = true;
+            continue;
+        }
+        if (!reply || !isBgrx(reply.get(), band.width(), band.height())) {
+            logLine(QStringLiteral("Screen capture failed: unsupported screen depth"));
+            failed = true;
+            continue;
+        }
+        const uchar* data = xcb_get_image_data(reply.get());
+        const qsizetype rowBytes = qsizetype(band.width()) * 4;
+        for (int y = 0; y < band.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(band.y() - area.y() + y));
+            std::memcpy(row, data + qsizetype(y) * rowBytes, size_t(rowBytes));
+            // The fourth byte is padding (or a 32-bit root's alpha): the screen is opaque.
+            for (int x = 0; x < band.width(); ++x)
+                row[x] |= 0xff000000u;
+        }
+    }
+    if (failed)
+        return std::nullopt;
     return image;
 }
 

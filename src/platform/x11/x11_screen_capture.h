@@ -7,10 +7,19 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QRgb>
+#include <QSize>
 #include <QWidget>
 
 namespace inkvale {
+
+// How a grab of area is asked for on a root window of rootSize: in bands of whole rows, each
+// reply at most maxBandBytes (one reply's length would overflow and block the connection for
+// long), all within the root, where X11's 16-bit coordinates hold. None when area leaves the
+// root, which the server would refuse.
+std::optional<QList<QRect>> planRootGrab(const QRect& area, const QSize& rootSize,
+                                         qsizetype maxBandBytes = 32 * 1024 * 1024);
 
 // Grabs the root window's picture from the X server (with a compositor: what the screen
 // shows, every window composed). Device pixels, the root's origin at the top-left of all
