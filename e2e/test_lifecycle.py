@@ -1,9 +1,11 @@
 """Starting and stopping the real program: one instance per user, and the drawing kept across a
 restart when the user asked for it, whichever way the program is asked to end."""
 
+import os
+import time
 import unittest
 
-from inkvale_e2e import (STROKE, DesktopTestCase, choose_tool, keep_picture, saved_strokes, stroke_shows,
+from inkvale_e2e import (STROKE, DesktopTestCase, choose_tool, keep_picture, saved_strokes, status, stroke_shows,
                          wait_for_picture, wait_until)
 
 
@@ -26,6 +28,22 @@ class SingleInstanceTest(DesktopTestCase):
         self.assertIsNone(first.process.poll(), "the first instance ended")
         self.assertEqual(sorted(self.desktop.find_windows("^Inkvale$")), windows_before,
                          "the second start opened a window")
+
+
+class StartWhileQuittingTest(DesktopTestCase):
+
+    def test_a_start_while_the_running_one_quits_ends_with_one_instance_running(self):
+        first = self.new_inkvale(preferences={"remember_content_after_exit": True}).start()
+        self.draw_stroke("before-quitting")
+        # The close request and the second start at once: the second meets the first on its way out.
+        self.desktop.run("wmctrl", "-i", "-c", hex(first.window))
+        second = self.new_inkvale(home=first.home).launch()
+        self.assertEqual(first.wait_exit(15), 0)
+        self.assertTrue(wait_until(lambda: self.desktop.find_windows("^Inkvale$") and status() is not None, 15),
+                        f"nothing runs after the first one quit\n{second.log()}")
+        self.assertIsNone(second.process.poll(), f"the second start ended too\n{second.log()}")
+        self.assertEqual(saved_strokes(first) and len(saved_strokes(first)), 1, "the first one's drawing is kept")
+        second.terminate()
 
 
 class WaylandSessionTest(DesktopTestCase):
@@ -98,6 +116,32 @@ class BrokenFilesTest(DesktopTestCase):
         self.assertTrue(wait_until(lambda: "Error loading drawing content: " in program.log(), 5), program.log())
         self.assertIn("Error loading quick colors: ", program.log())
         self.draw_stroke("broken-files")
+
+    def start_with_pipes(self, program, names):
+        program.data_dir.mkdir(parents=True, exist_ok=True)
+        for name in names:
+            os.mkfifo(program.data_dir / name)
+        began = time.monotonic()
+        program.start(timeout=10)
+        print(f"started with pipes for {', '.join(names)} in {time.monotonic() - began:.2f} s")
+
+    def test_pipes_in_place_of_its_files_neither_hang_the_start_nor_keep_it_from_ending(self):
+        program = self.new_inkvale(preferences={"remember_content_after_exit": True})
+        self.start_with_pipes(program, ("drawing_content.json", "inkvale.instance.lock", "inkvale.log"))
+        log = program.log()
+        self.assertIn("Error loading drawing content: it is a named pipe, not a regular file", log)
+        self.assertIn("Could not take the single-instance lock, running without it", log)
+        self.assertIn("Log file not written: it is a named pipe, not a regular file", log)
+        self.draw_stroke("pipes-for-files")
+        self.assertEqual(program.terminate(), 0, "SIGTERM ends it")
+        # The drawing is saved in place of its pipe, which is kept aside.
+        self.assertTrue(saved_strokes(program))
+        self.assertEqual(len(list(program.data_dir.glob("drawing_content.json.unreadable-*"))), 1)
+
+        other = self.new_inkvale(home=self.work / "pipe-for-preferences-home")
+        self.start_with_pipes(other, ("preferences.json",))
+        self.assertIn("Error loading the preferences store: it is a named pipe, not a regular file", other.log())
+        self.assertEqual(other.terminate(), 0)
 
     def test_a_settings_file_that_is_not_json_starts_with_the_defaults(self):
         program = self.new_inkvale()
