@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/log.h"
+#include "base/version.h"
 #include "platform/posix/fatal_signal_report.h"
 
 #include <QCoreApplication>
@@ -24,9 +25,6 @@
 
 #ifndef INKVALE_CRASH_REPORT_ENDPOINT
 #define INKVALE_CRASH_REPORT_ENDPOINT ""
-#endif
-#ifndef INKVALE_VERSION
-#define INKVALE_VERSION ""
 #endif
 
 namespace inkvale {
@@ -57,7 +55,7 @@ MessageHook& hook() {
 thread_local bool t_recording = false;
 
 QString release() {
-    return QStringLiteral(INKVALE_VERSION);
+    return programVersion();
 }
 
 } // namespace

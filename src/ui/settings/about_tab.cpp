@@ -1,3 +1,4 @@
+#include "base/version.h"
 #include "ui/settings/section_card.h"
 #include "ui/settings/settings_icons.h"
 #include "ui/settings/settings_pages.h"
@@ -121,7 +122,7 @@ QWidget* makeAboutTab(SettingsPageContext& context) {
     logo->setPixmap(aboutLogoPixmap(look, dpr));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(settingsLabel(QStringLiteral("Inkvale"), 18, 700, look.text()), 0, Qt::AlignHCenter);
-    layout->addWidget(settingsLabel(QStringLiteral("Version 2.0.1"), 12, 400, look.grey()), 0,
+    layout->addWidget(settingsLabel(QStringLiteral("Version ") + programVersion(), 12, 400, look.grey()), 0,
                       Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(settingsLabel(QStringLiteral("Made with \u2764\uFE0F by"), 10, 400, look.text()), 0,

@@ -315,6 +315,16 @@ TEST_F(SettingsTabsTest, HelpAndAboutOpenTheirPages) {
     EXPECT_EQ(opened.back().path(), QStringLiteral("/privacy-policy"));
 }
 
+TEST_F(SettingsTabsTest, AboutShowsTheProjectsOwnVersion) {
+    open(8);
+    settle();
+    QStringList versions;
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Version ")))
+            versions.append(label->text());
+    EXPECT_EQ(versions, QStringList{QStringLiteral("Version " INKVALE_PROJECT_VERSION)});
+}
+
 TEST(SettingsDesktop, AnAddressThatCannotBeOpenedIsOnlyLogged) {
     test::LogCapture log;
     launchUrl(QUrl());
