@@ -173,6 +173,8 @@ void SettingsState::resetFactoryDefaults() {
         }
         row.reset(m_values);
     }
+    // A reset that turns launching at log-in off removes the entry too.
+    syncLoginRegistration();
     emit changed();
 }
 
@@ -238,6 +240,8 @@ void SettingsState::setPrivacyEffect(const PrivacyEffect& effect) {
 }
 void SettingsState::setStartOnLogin(bool on) {
     update(&Settings::startOnLogin, on);
+    // At once, not at the next start: the user expects the switch to mean what it shows.
+    syncLoginRegistration();
 }
 void SettingsState::setSendCrashData(bool on) {
     update(&Settings::sendCrashData, on);

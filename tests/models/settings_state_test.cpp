@@ -372,14 +372,14 @@ TEST_F(SettingsTest, WhatOneRunSavesTheNextReadsBackIdentically) {
         settings->saveStrokeWidths({{"freehand", 4}, {"line", 2.5}});
         settings->setToolbarPosition({-1280.5, 12});
         saved = settings->values();
-        EXPECT_EQ(login->registerCalls, 0) << "the log-in entry follows at the next start";
+        EXPECT_EQ(login->registerCalls, 1) << "the log-in entry follows the switch at once";
     }
     const QByteArray firstFile = fileBytes();
 
     auto next = makeSettings();
     next->loadSettings();
     EXPECT_EQ(next->values(), saved);
-    EXPECT_EQ(login->registerCalls, 1);
+    EXPECT_EQ(login->registerCalls, 1) << "already there at the next start";
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 
     next->saveSettings();
@@ -532,6 +532,21 @@ TEST_F(SettingsTest, LoadingBringsTheLogInEntryInLineWithTheSetting) {
         EXPECT_EQ(caseLog.contains("Error syncing launch at startup: "), c.logs);
         EXPECT_EQ(settings->values().startOnLogin, c.startOnLogin);
     }
+}
+
+// The switch means what it shows at once, not only from the next start.
+TEST_F(SettingsTest, SwitchingLaunchAtLogInWritesOrRemovesTheEntryAtOnce) {
+    auto settings = loadedFrom({});
+    ASSERT_FALSE(login->registered);
+    settings->setStartOnLogin(true);
+    EXPECT_TRUE(login->registered);
+    settings->setStartOnLogin(false);
+    EXPECT_FALSE(login->registered);
+    settings->setStartOnLogin(true);
+    settings->resetFactoryDefaults();
+    EXPECT_FALSE(login->registered) << "a reset that turns it off removes the entry";
+    EXPECT_EQ(login->registerCalls, 2);
+    EXPECT_EQ(login->unregisterCalls, 2);
 }
 
 TEST_F(SettingsTest, WithoutAStoreSettersStillWorkInMemory) {
