@@ -73,12 +73,29 @@ void KeyboardController::handleHardwareKey(const QKeyEvent& event) {
 bool KeyboardController::handleFocusKey(const QKeyEvent& event) {
     if (!m_mounted || event.type() != QEvent::KeyPress)
         return false;
+    if (event.key() == Qt::Key_Escape)
+        return leaveDrawing(event);
     if (event.key() != Qt::Key_Delete && event.key() != Qt::Key_Backspace)
         return false;
     const std::optional<QString> selected = m_workspace.document().selectedBlurRegionId();
     if (!selected)
         return false;
     m_workspace.document().removeBlurRegion(*selected);
+    return true;
+}
+
+bool KeyboardController::leaveDrawing(const QKeyEvent& event) {
+    // A text box, a region selection, a recording row and a dialog each take Escape first (it
+    // reaches the overlay only when none of them accepted it); the flags are for the moments
+    // in between, when one of them is open but has not taken the focus yet.
+    if (event.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (!m_workspace.pen().isDrawingMode() || m_workspace.pen().currentTool() == DrawingTool::cursor)
+        return false;
+    if (m_ui.isSelectingRegion || m_ui.isRecordingShortcut || m_ui.openPopupCount > 0)
+        return false;
+    // Back to the cursor: clicks go to the slides again.
+    m_workspace.setTool(DrawingTool::cursor);
     return true;
 }
 

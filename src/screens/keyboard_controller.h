@@ -38,7 +38,8 @@ public:
 
     // Every key press, release and repeat; never consumes the event.
     void handleHardwareKey(const QKeyEvent& event);
-    // Keys that reach the overlay itself. true: handled.
+    // Keys that reach the overlay itself: Delete and Backspace remove the selected privacy
+    // region; Escape leaves a drawing tool for the cursor. true: handled.
     bool handleFocusKey(const QKeyEvent& event);
     // Keys released while another window had the focus never reach us.
     void forgetHeldKeys() {
@@ -54,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool leaveDrawing(const QKeyEvent& event);
+
     MultiWorkspaceState& m_workspace;
     SettingsState& m_settings;
     OverlayUiState& m_ui;

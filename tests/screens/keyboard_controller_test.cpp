@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace inkvale {
 namespace {
 
@@ -189,6 +191,39 @@ TEST_F(KeyboardControllerTest, DeleteAndBackspaceRemoveOnlyASelectedPrivacyRegio
     workspace->document().setSelectedBlurRegion(QStringLiteral("r2"));
     EXPECT_FALSE(keyboard->handleFocusKey(QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier)));
     EXPECT_EQ(workspace->document().blurRegions().size(), 1);
+}
+
+// Escape hands the slides back: the cursor tool, so clicks pass through again. Wherever Escape
+// already means something (a region selection, a recording row, an open menu), it keeps it.
+TEST_F(KeyboardControllerTest, EscapeLeavesADrawingToolForTheCursorUnlessSomethingElseOwnsIt) {
+    const QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    struct Case {
+        const char* name;
+        DrawingTool tool;
+        std::function<void(OverlayUiState&)> open;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"the pen", DrawingTool::freehand, [](OverlayUiState&) {}, true},
+        {"the eraser", DrawingTool::eraser, [](OverlayUiState&) {}, true},
+        {"already the cursor", DrawingTool::cursor, [](OverlayUiState&) {}, false},
+        {"a region being selected", DrawingTool::freehand, [](OverlayUiState& u) { u.isSelectingRegion = true; },
+         false},
+        {"a shortcut being recorded", DrawingTool::freehand,
+         [](OverlayUiState& u) { u.isRecordingShortcut = true; }, false},
+        {"a menu open", DrawingTool::freehand, [](OverlayUiState& u) { u.openPopupCount = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui = OverlayUiState{};
+        workspace->setTool(c.tool);
+        c.open(ui);
+        EXPECT_EQ(keyboard->handleFocusKey(escape), c.leaves);
+        EXPECT_EQ(workspace->pen().currentTool(), c.leaves ? DrawingTool::cursor : c.tool);
+    }
+    workspace->setTool(DrawingTool::freehand);
+    EXPECT_FALSE(keyboard->handleFocusKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::ControlModifier)));
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::freehand);
 }
 
 TEST_F(KeyboardControllerTest, WheelStepsTheWidthOnlyWhileDrawingAwayFromThePanels) {
