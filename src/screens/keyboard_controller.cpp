@@ -10,8 +10,8 @@
 
 namespace inkvale {
 
-KeyboardController::KeyboardController(MultiWorkspaceState& workspace, SettingsState& settings, OverlayUiState& ui,
-                                       Hooks hooks, QObject* parent)
+KeyboardController::KeyboardController(MultiWorkspaceState& workspace, SettingsState& settings,
+                                       OverlayUiState& ui, Hooks hooks, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_settings(settings), m_ui(ui), m_hooks(std::move(hooks)) {}
 
 void KeyboardController::watchApplicationKeys() {
@@ -40,7 +40,8 @@ void KeyboardController::handleHardwareKey(const QKeyEvent& event) {
     if (!m_mounted)
         return;
     // Synthetic events carry no scan code; their key stands in for it.
-    const quint32 place = event.nativeScanCode() ? event.nativeScanCode() : 0x80000000u | quint32(event.key());
+    const quint32 place =
+        event.nativeScanCode() ? event.nativeScanCode() : 0x80000000u | quint32(event.key());
     if (event.type() == QEvent::KeyPress) {
         const QString name = heldKeyName(event.key(), event.modifiers());
         if (!name.isEmpty())

@@ -12,6 +12,7 @@
 #include "ui/stroke_layer.h"
 #include "ui/text_input_dialog.h"
 
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabletEvent>
@@ -259,6 +260,31 @@ void DrawingCanvas::tabletEvent(QTabletEvent* event) {
     }
     // Handled here, so Qt does not also turn the pen into mouse events.
     event->accept();
+}
+
+void DrawingCanvas::childEvent(QChildEvent* event) {
+    if (event->added() && event->child()->isWidgetType()) {
+        auto* child = static_cast<QWidget*>(event->child());
+        // Moves without a button reach a widget only while it tracks the mouse.
+        child->setMouseTracking(true);
+        child->setAttribute(Qt::WA_TabletTracking);
+        child->installEventFilter(this);
+    }
+    QWidget::childEvent(event);
+}
+
+bool DrawingCanvas::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        setHoverPosition(mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition()));
+        break;
+    case QEvent::TabletMove:
+        setHoverPosition(mapFromGlobal(static_cast<QTabletEvent*>(event)->globalPosition()));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DrawingCanvas::leaveEvent(QEvent* event) {

@@ -78,6 +78,10 @@ protected:
     void tabletEvent(QTabletEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The texts, privacy regions and entry box on the canvas take the pointer's moves for
+    // themselves; the ring and the lens follow the pointer over them too.
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pointerDown(QPointF position, const PointerDeviceKind& device, int buttons);

@@ -59,11 +59,11 @@ TEST(HeldKeysTest, CombinationIsHeldOnlyWhenEveryPartIsDown) {
 
 TEST(HeldKeysTest, KeyNamesMatchTheRecordedNames) {
     const std::pair<int, const char*> cases[] = {
-        {Qt::Key_Escape, "ESC"},       {Qt::Key_Return, "ENTER"}, {Qt::Key_Enter, "ENTER"},
-        {Qt::Key_Tab, "TAB"},          {Qt::Key_Space, "SPACE"},  {Qt::Key_Backspace, "BACKSPACE"},
-        {Qt::Key_Delete, "DELETE"},    {Qt::Key_Up, "UP"},        {Qt::Key_Right, "RIGHT"},
-        {Qt::Key_K, "K"},              {Qt::Key_7, "7"},          {Qt::Key_F5, "F5"},
-        {Qt::Key_BracketLeft, "["},    {Qt::Key_unknown, ""},
+        {Qt::Key_Escape, "ESC"},    {Qt::Key_Return, "ENTER"}, {Qt::Key_Enter, "ENTER"},
+        {Qt::Key_Tab, "TAB"},       {Qt::Key_Space, "SPACE"},  {Qt::Key_Backspace, "BACKSPACE"},
+        {Qt::Key_Delete, "DELETE"}, {Qt::Key_Up, "UP"},        {Qt::Key_Right, "RIGHT"},
+        {Qt::Key_K, "K"},           {Qt::Key_7, "7"},          {Qt::Key_F5, "F5"},
+        {Qt::Key_BracketLeft, "["}, {Qt::Key_unknown, ""},
     };
     for (const auto& [key, name] : cases)
         EXPECT_EQ(heldKeyName(key), QString::fromLatin1(name)) << key;
@@ -76,9 +76,9 @@ TEST(WheelStrokeWidthTest, StepsThroughThePresets) {
         double expected;
     };
     const Case cases[] = {
-        {12, false, 16}, {16, false, 24}, {24, false, 24}, {20, false, 24}, {23.95, false, 24}, {24.05, false, 24.05},
-        {12, true, 8},   {4, true, 4},    {5, true, 4},    {13, true, 12},  {4.05, true, 4},
-        {2, true, 2},    {2, false, 4},   {12.05, true, 8}, {11.95, false, 16},
+        {12, false, 16},       {16, false, 24}, {24, false, 24}, {20, false, 24},  {23.95, false, 24},
+        {24.05, false, 24.05}, {12, true, 8},   {4, true, 4},    {5, true, 4},     {13, true, 12},
+        {4.05, true, 4},       {2, true, 2},    {2, false, 4},   {12.05, true, 8}, {11.95, false, 16},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(wheelStrokeWidth(c.width, c.towardsUser), c.expected)
@@ -91,12 +91,12 @@ class KeyboardControllerTest : public StateFixture {
 protected:
     KeyboardControllerTest() {
         settings = loadedSettings();
-        keyboard = std::make_unique<KeyboardController>(
-            *workspace, *settings, ui,
-            KeyboardController::Hooks{
-                .updateClickThrough = [this] { ++clickThroughUpdates; },
-                .queryModifiers = [this] { return modifiers; },
-            });
+        keyboard =
+            std::make_unique<KeyboardController>(*workspace, *settings, ui,
+                                                 KeyboardController::Hooks{
+                                                     .updateClickThrough = [this] { ++clickThroughUpdates; },
+                                                     .queryModifiers = [this] { return modifiers; },
+                                                 });
     }
 
     void press(int key, Qt::KeyboardModifiers mods, bool autoRepeat = false) {
@@ -207,8 +207,8 @@ TEST_F(KeyboardControllerTest, EscapeLeavesADrawingToolForTheCursorUnlessSomethi
         {"the pen", DrawingTool::freehand, [](OverlayUiState&) {}, true},
         {"the eraser", DrawingTool::eraser, [](OverlayUiState&) {}, true},
         {"already the cursor", DrawingTool::cursor, [](OverlayUiState&) {}, false},
-        {"a region being selected", DrawingTool::freehand, [](OverlayUiState& u) { u.isSelectingRegion = true; },
-         false},
+        {"a region being selected", DrawingTool::freehand,
+         [](OverlayUiState& u) { u.isSelectingRegion = true; }, false},
         {"a shortcut being recorded", DrawingTool::freehand,
          [](OverlayUiState& u) { u.isRecordingShortcut = true; }, false},
         {"a menu open", DrawingTool::freehand, [](OverlayUiState& u) { u.openPopupCount = 1; }, false},

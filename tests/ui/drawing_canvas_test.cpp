@@ -287,6 +287,23 @@ TEST_F(CanvasTest, TheCursorRingFollowsThePointerOnlyWhereItShould) {
     EXPECT_FALSE(canvas->cursorRing()->isVisible());
 }
 
+// A text (and a privacy region, and the entry box) takes the pointer's moves for itself; the
+// ring must not freeze at its edge.
+TEST_F(CanvasTest, TheRingFollowsThePointerOverATextToo) {
+    workspace->addTextElement(QStringLiteral("a note to point at"), {100, 100});
+    workspace->setTool(T::text);
+    QCoreApplication::processEvents();
+    QWidget* text = canvas->childAt(QPoint(110, 108));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text, canvas.get());
+    move({60, 60}, Qt::NoButton);
+    const QPointF over = text->mapFrom(canvas.get(), QPoint(115, 110));
+    QMouseEvent e(QEvent::MouseMove, over, text->mapToGlobal(over), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(text, &e);
+    EXPECT_EQ(canvas->hoverPosition(), QPointF(115, 110));
+    EXPECT_TRUE(canvas->cursorRing()->isVisible());
+}
+
 TEST_F(CanvasTest, AReleasedHighlighterStrokeShowsOnceAtItsOwnAlpha) {
     workspace->setTool(T::highlighter);
     drag({20, 100}, {300, 100});
