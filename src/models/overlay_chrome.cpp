@@ -46,6 +46,14 @@ void OverlayChrome::setClearAnnotationsOnToolbarMinimize(bool on) {
     assign(m_clearAnnotationsOnToolbarMinimize, on);
 }
 
+void OverlayChrome::setKeepDrawingsOnCollapse(bool on) {
+    // Applies to the next collapse, and to one in place now: the drawing comes back (or goes)
+    // as the switch is flipped.
+    m_keepDrawingsOnCollapse = on;
+    if (m_isToolbarCollapsed)
+        assign(m_areDrawingsVisible, on);
+}
+
 void OverlayChrome::setWhiteboardMode(bool on) {
     assign(m_isWhiteboardMode, on);
 }
@@ -53,7 +61,7 @@ void OverlayChrome::setWhiteboardMode(bool on) {
 void OverlayChrome::collapse() {
     m_isToolbarCollapsed = true;
     m_wasWhiteboardBeforeCollapse = m_isWhiteboardMode;
-    m_areDrawingsVisible = false;
+    m_areDrawingsVisible = m_keepDrawingsOnCollapse;
     m_isWhiteboardMode = false;
     notify();
 }
@@ -69,6 +77,7 @@ bool OverlayChrome::expand() {
 
 void OverlayChrome::resetToDefaults() {
     m_clearAnnotationsOnToolbarMinimize = false;
+    m_keepDrawingsOnCollapse = false;
     m_isToolbarCollapsed = false;
     m_areDrawingsVisible = true;
     m_isWhiteboardMode = false;

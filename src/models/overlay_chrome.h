@@ -31,6 +31,7 @@ public:
     bool isTextEntryActive() const { return m_isTextEntryActive; }
     bool isModifierClickThroughActive() const { return m_isModifierClickThroughActive; }
     bool clearAnnotationsOnToolbarMinimize() const { return m_clearAnnotationsOnToolbarMinimize; }
+    bool keepDrawingsOnCollapse() const { return m_keepDrawingsOnCollapse; }
 
     void setDraggingToolbar(bool on);
     void setToolbarPosition(QPointF position);
@@ -40,13 +41,14 @@ public:
     void setTextEntryActive(bool on);
     void setModifierClickThroughActive(bool on);
     void setClearAnnotationsOnToolbarMinimize(bool on);
+    void setKeepDrawingsOnCollapse(bool on);
 
 private:
     // Collapsing, expanding and the whiteboard also change the tool and the drawing, so only
     // the drawing state changes these.
     friend class DrawingState;
     void setWhiteboardMode(bool on);
-    // Collapses: hides the drawings and the whiteboard, remembering the whiteboard.
+    // Collapses: hides the whiteboard, remembering it, and the drawings unless they are to stay.
     void collapse();
     // Expands: shows the drawings again; answers whether the whiteboard comes back.
     bool expand();
@@ -62,6 +64,7 @@ private:
     bool m_isTextEntryActive = false;
     bool m_isModifierClickThroughActive = false;
     bool m_clearAnnotationsOnToolbarMinimize = false;
+    bool m_keepDrawingsOnCollapse = false;
 };
 
 } // namespace inkvale

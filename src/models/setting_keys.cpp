@@ -302,6 +302,8 @@ std::vector<SettingKey> buildSettingKeys() {
     rows.push_back(boolKey(Key("use_separate_stroke_widths"), &Settings::useSeparateStrokeWidths, true));
     rows.push_back(
         boolKey(Key("clear_annotations_on_minimize"), &Settings::clearAnnotationsOnMinimize, false));
+    rows.push_back(
+        boolKey(Key("keep_drawings_visible_on_collapse"), &Settings::keepDrawingsOnCollapse, false));
     rows.push_back(boolKey(Key("enable_browser_extension"), &Settings::enableBrowserExtension, true, true));
     rows.push_back(boolKey(Key("auto_browser_mode"), &Settings::autoBrowserMode, true, true));
     rows.push_back(boolKey(Key("show_browser_draw_tool"), &Settings::showBrowserDrawTool, true, true));

@@ -77,6 +77,9 @@ struct Settings {
     bool showScreenshotSnackbar = true;
     bool useSeparateStrokeWidths = true;
     bool clearAnnotationsOnMinimize = false;
+    // Collapsing the toolbar (or the tray's "Hide Toolbar") leaves the drawing on screen, so a
+    // presenter can show annotations without the toolbar on top.
+    bool keepDrawingsOnCollapse = false;
     // Tool member name to width; the drawing state clamps the widths when it takes them over.
     QMap<QString, double> strokeWidthsByTool;
     PrivacyEffect privacyEffect;

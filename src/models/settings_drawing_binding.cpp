@@ -20,6 +20,7 @@ void SettingsDrawingBinding::remember(const Settings& values) {
         .regionRules = defaults.regionRules,
         .useSeparateStrokeWidths = values.useSeparateStrokeWidths,
         .clearAnnotationsOnMinimize = values.clearAnnotationsOnMinimize,
+        .keepDrawingsOnCollapse = values.keepDrawingsOnCollapse,
     };
 }
 
@@ -46,6 +47,7 @@ void SettingsDrawingBinding::applyAll() {
     m_workspace.initializeDefaults(values.drawingDefaults());
     m_workspace.pen().setUseSeparateStrokeWidths(values.useSeparateStrokeWidths);
     m_workspace.chrome().setClearAnnotationsOnToolbarMinimize(values.clearAnnotationsOnMinimize);
+    m_workspace.chrome().setKeepDrawingsOnCollapse(values.keepDrawingsOnCollapse);
     if (!values.strokeWidthsByTool.isEmpty())
         m_workspace.pen().loadStrokeWidths(values.strokeWidthsByTool);
     QPointer<SettingsDrawingBinding> self(this);
@@ -74,6 +76,8 @@ void SettingsDrawingBinding::onSettingsChanged() {
         m_workspace.pen().setUseSeparateStrokeWidths(now.useSeparateStrokeWidths);
     if (now.clearAnnotationsOnMinimize != before.clearAnnotationsOnMinimize)
         m_workspace.chrome().setClearAnnotationsOnToolbarMinimize(now.clearAnnotationsOnMinimize);
+    if (now.keepDrawingsOnCollapse != before.keepDrawingsOnCollapse)
+        m_workspace.chrome().setKeepDrawingsOnCollapse(now.keepDrawingsOnCollapse);
 }
 
 void SettingsDrawingBinding::onPenChanged() {

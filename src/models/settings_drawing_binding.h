@@ -46,6 +46,7 @@ private:
         RegionRules regionRules;
         bool useSeparateStrokeWidths = true;
         bool clearAnnotationsOnMinimize = false;
+        bool keepDrawingsOnCollapse = false;
     } m_applied;
     // The drawing colour last stored as the default colour.
     QRgb m_storedColor = 0;

@@ -235,6 +235,9 @@ void SettingsState::setUseSeparateStrokeWidths(bool on) {
 void SettingsState::setClearAnnotationsOnMinimize(bool on) {
     update(&Settings::clearAnnotationsOnMinimize, on);
 }
+void SettingsState::setKeepDrawingsOnCollapse(bool on) {
+    update(&Settings::keepDrawingsOnCollapse, on);
+}
 void SettingsState::setPrivacyEffect(const PrivacyEffect& effect) {
     update(&Settings::privacyEffect, effect);
 }

@@ -53,6 +53,7 @@ public:
     void setShowScreenshotSnackbar(bool on);
     void setUseSeparateStrokeWidths(bool on);
     void setClearAnnotationsOnMinimize(bool on);
+    void setKeepDrawingsOnCollapse(bool on);
     void setPrivacyEffect(const PrivacyEffect& effect);
     // The log-in entry itself follows at the next start.
     void setStartOnLogin(bool on);

@@ -275,6 +275,23 @@ TEST_F(DrawingStateTest, CollapsingHidesAndExpandingRestoresTheWhiteboard) {
     EXPECT_TRUE(workspace->pen().isDrawingMode());
 }
 
+// A presenter may want the annotations to stay while the toolbar is out of the way.
+TEST_F(DrawingStateTest, CollapsingKeepsTheDrawingOnScreenWhenAskedTo) {
+    drawStroke(T::freehand, {{0, 0}, {9, 9}});
+    workspace->chrome().setKeepDrawingsOnCollapse(true);
+    workspace->toggleToolbarCollapse();
+    EXPECT_TRUE(workspace->chrome().isToolbarCollapsed());
+    EXPECT_TRUE(workspace->chrome().areDrawingsVisible());
+    EXPECT_FALSE(workspace->pen().isDrawingMode()) << "clicks still go to the programs beneath";
+    EXPECT_EQ(state().document().strokes().size(), 1);
+    workspace->chrome().setKeepDrawingsOnCollapse(false);
+    EXPECT_FALSE(workspace->chrome().areDrawingsVisible()) << "switched off while collapsed";
+    workspace->chrome().setKeepDrawingsOnCollapse(true);
+    EXPECT_TRUE(workspace->chrome().areDrawingsVisible());
+    workspace->toggleToolbarCollapse();
+    EXPECT_TRUE(workspace->chrome().areDrawingsVisible());
+}
+
 TEST_F(DrawingStateTest, CollapsingWithClearOnMinimiseEmptiesDrawingAndHistory) {
     drawStroke(T::freehand, {{0, 0}, {9, 9}});
     drawStroke(T::blur, {{100, 100}, {200, 200}});

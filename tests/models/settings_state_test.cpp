@@ -224,6 +224,9 @@ TEST_F(SettingsTest, LoadingAppliesEachKeyByItsRule) {
           {"stylus_button_eraser", 0},
           {"theme_mode", 1}},
          [](Settings& s) { s.stylusButtonEraser = true; }},
+        {"keeping the drawing on screen while collapsed",
+         {{"keep_drawings_visible_on_collapse", true}},
+         [](Settings& s) { s.keepDrawingsOnCollapse = true; }},
         {"bool keys",
          {{"toolbar_horizontal", true},
           {"stylus_button_eraser", false},
@@ -407,7 +410,8 @@ TEST_F(SettingsTest, StoredFormsOfTheTablesAndColours) {
     EXPECT_FALSE(s.contains("stroke_widths_by_tool"));
     EXPECT_FALSE(s.contains("whiteboardMonitorId"));
     EXPECT_FALSE(s.contains("blur_intensity"));
-    EXPECT_EQ(s.size(), 32);
+    EXPECT_EQ(s.value("keep_drawings_visible_on_collapse"), QJsonValue(false));
+    EXPECT_EQ(s.size(), 33);
 }
 
 TEST_F(SettingsTest, AnEmptyWidthMapDoesNotEraseTheStoredOne) {

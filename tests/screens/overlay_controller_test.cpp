@@ -232,6 +232,18 @@ TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
     EXPECT_FALSE(registered()) << "the screen going away lets every shortcut go";
 }
 
+TEST_F(OverlayControllerTest, TheTraysHideToolbarKeepsTheDrawingWhenTheSettingSaysSo) {
+    mount();
+    settings->setKeepDrawingsOnCollapse(true);
+    controller->handleTrayAction(TrayAction::toggleToolbar);
+    EXPECT_TRUE(workspace->chrome().isToolbarCollapsed());
+    EXPECT_TRUE(workspace->chrome().areDrawingsVisible());
+    controller->handleTrayAction(TrayAction::toggleToolbar);
+    settings->setKeepDrawingsOnCollapse(false);
+    controller->handleTrayAction(TrayAction::toggleToolbar);
+    EXPECT_FALSE(workspace->chrome().areDrawingsVisible()) << "off by default, as before";
+}
+
 TEST_F(OverlayControllerTest, OpeningSettingsSwitchesToTheCursor) {
     mount();
     workspace->setTool(DrawingTool::arrow);

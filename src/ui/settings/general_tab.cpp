@@ -17,6 +17,8 @@ const BoolSettingRow generalToggles[] = {
      &SettingsState::setRememberContentAfterExit},
     {"Clear annotations when toolbar is minimized", "Auto-clear all drawings when collapsing the toolbar",
      &Settings::clearAnnotationsOnMinimize, &SettingsState::setClearAnnotationsOnMinimize},
+    {"Keep drawings visible when the toolbar is collapsed", "Show annotations without the toolbar on top",
+     &Settings::keepDrawingsOnCollapse, &SettingsState::setKeepDrawingsOnCollapse},
     {"Show cursor highlight", "Display a pulsing ring around the cursor", &Settings::cursorIndicatorEnabled,
      &SettingsState::setCursorIndicatorEnabled},
     {"Stylus barrel button erases", "Hold the pen button while drawing to erase",

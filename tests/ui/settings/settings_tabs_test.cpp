@@ -44,6 +44,7 @@ TEST_F(SettingsTabsTest, GeneralRowsWriteTheirSettingAtOnce) {
     const Case cases[] = {
         {"Remember content after exit", &Settings::rememberContentAfterExit},
         {"Show cursor highlight", &Settings::cursorIndicatorEnabled},
+        {"Keep drawings visible when the toolbar is collapsed", &Settings::keepDrawingsOnCollapse},
         {"Start on startup", &Settings::startOnLogin},
         {"Check for updates on startup", &Settings::checkForUpdatesOnStartup},
     };
@@ -57,7 +58,7 @@ TEST_F(SettingsTabsTest, GeneralRowsWriteTheirSettingAtOnce) {
         EXPECT_EQ(settings->values().*c.field, !before) << c.title;
         EXPECT_EQ(row(title)->isOn(), !before) << "the rebuilt row shows the new value: " << c.title;
     }
-    EXPECT_EQ(window->findChildren<SettingToggleRow*>().size(), 10);
+    EXPECT_EQ(window->findChildren<SettingToggleRow*>().size(), 11);
 }
 
 TEST_F(SettingsTabsTest, ResetAsksFirstAndConfirmingResetsSettingsAndDrawing) {
