@@ -62,6 +62,8 @@ void DrawingPen::setTool(DrawingTool tool) {
     m_currentTool = tool;
     m_currentStrokeWidth = width;
     m_isDrawingMode = drawingMode;
+    if (drawingMode)
+        m_lastDrawingTool = tool;
     notify();
 }
 
@@ -133,6 +135,7 @@ void DrawingPen::resetToDefaults() {
     for (auto it = m_strokeWidths.begin(); it != m_strokeWidths.end(); ++it)
         it.value() = defaultWidth;
     m_currentTool = DrawingTool::cursor;
+    m_lastDrawingTool = DrawingTool::freehand;
     m_currentStrokeWidth = widthForTool(DrawingTool::cursor);
     m_isDrawingMode = false;
     notify();

@@ -34,6 +34,9 @@ public:
     QMap<QString, double> getStrokeWidthsMap() const;
     PrivacyEffect currentPrivacyEffect() const { return m_currentPrivacyEffect; }
     bool isDrawingMode() const { return m_isDrawingMode; }
+    // The tool chosen last other than the cursor (the pen until one is chosen): what the
+    // presenter's one key goes back to.
+    DrawingTool lastDrawingTool() const { return m_lastDrawingTool; }
 
     void setUseSeparateStrokeWidths(bool on);
     // Does not announce: it is applied at start, before anything is drawn.
@@ -62,6 +65,7 @@ private:
     bool m_useSeparateStrokeWidths = true;
     QMap<DrawingTool, double> m_strokeWidths;
     DrawingTool m_currentTool = DrawingTool::cursor;
+    DrawingTool m_lastDrawingTool = DrawingTool::freehand;
     PrivacyEffect m_currentPrivacyEffect;
     bool m_isDrawingMode = false;
     std::function<void()> m_onStrokeWidthChanged;

@@ -189,6 +189,19 @@ void DrawingState::toggleToolbarCollapse() {
     }
 }
 
+void DrawingState::toggleDrawing(bool drawOnly) {
+    ChangeBatch batch(m_hub);
+    const bool drawing =
+        m_pen.isDrawingMode() && m_pen.currentTool() != DrawingTool::cursor && !m_chrome.isToolbarCollapsed();
+    if (drawing && !drawOnly) {
+        setTool(DrawingTool::cursor);
+        return;
+    }
+    if (m_chrome.isToolbarCollapsed())
+        toggleToolbarCollapse();
+    setTool(m_pen.lastDrawingTool());
+}
+
 void DrawingState::resetToDefaults() {
     ChangeBatch batch(m_hub);
     finishOpenStroke();

@@ -76,6 +76,9 @@ public:
     void addTextElement(const QString& text, QPointF position);
     void toggleWhiteboardMode(bool keepCurrentTool);
     void toggleToolbarCollapse();
+    // Between the cursor and the last drawing tool, expanding a collapsed toolbar on the way to
+    // drawing; with drawOnly, always towards drawing.
+    void toggleDrawing(bool drawOnly = false);
     void resetToDefaults();
     void clearAll();
     // The settings the drawing takes over, all at once (at start).

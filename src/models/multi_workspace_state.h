@@ -37,7 +37,9 @@ public:
     void addPointToStroke(QPointF p) { m_drawingState->addPointToStroke(p); }
     void endStroke() { m_drawingState->endStroke(); }
     std::optional<Stroke> currentStroke() const { return m_drawingState->currentStroke(); }
-    std::optional<StrokeSnapshot> currentStrokeSnapshot() const { return m_drawingState->currentStrokeSnapshot(); }
+    std::optional<StrokeSnapshot> currentStrokeSnapshot() const {
+        return m_drawingState->currentStrokeSnapshot();
+    }
 
     // --- operations that span parts ---
     void setTool(DrawingTool tool) { m_drawingState->setTool(tool); }
@@ -50,6 +52,7 @@ public:
     }
     void toggleWhiteboardMode(bool keepCurrentTool) { m_drawingState->toggleWhiteboardMode(keepCurrentTool); }
     void toggleToolbarCollapse() { m_drawingState->toggleToolbarCollapse(); }
+    void toggleDrawing(bool drawOnly = false) { m_drawingState->toggleDrawing(drawOnly); }
     void resetToDefaults() { m_drawingState->resetToDefaults(); }
     void clearAll() { m_drawingState->clearAll(); }
     void initializeDefaults(const DrawingDefaults& defaults) { m_drawingState->initializeDefaults(defaults); }

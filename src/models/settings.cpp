@@ -112,6 +112,10 @@ QList<ShortcutConfig> defaultShortcutTable() {
         entry("color_2", "Quick Color 2"),
         entry("color_3", "Quick Color 3"),
         entry("color_4", "Quick Color 4"),
+        // The one shortcut held whenever the program runs, so a presenter can pick up the pen
+        // while the slides have the focus. Three modifiers and a letter: no desktop, browser or
+        // presentation program we know of uses it (see the README).
+        entry("toggle_drawing", "Toggle Drawing", "Ctrl+Alt+Shift+D"),
     };
 }
 

@@ -27,9 +27,9 @@ bool shouldEnableScopedHotkeys(const HotkeyScopeInputs& in) {
     return true;
 }
 
-HotkeyScope::HotkeyScope(std::shared_ptr<HotkeyService> service, OverlayUiState& ui,
-                         std::function<HotkeyScopeInputs()> inputs, QObject* parent)
-    : QObject(parent), m_service(std::move(service)), m_ui(ui), m_inputs(std::move(inputs)) {}
+HotkeyScope::HotkeyScope(std::shared_ptr<HotkeyService> service, std::function<bool()> wanted,
+                         QObject* parent)
+    : QObject(parent), m_service(std::move(service)), m_wanted(std::move(wanted)) {}
 
 namespace {
 // A free function, so the service stays alive in the coroutine's own frame while it unregisters,
@@ -44,51 +44,51 @@ void HotkeyScope::dispose() {
         return;
     m_disposed = true;
     unregisterAll(m_service);
-    m_ui.hotkeysRegistered = false;
+    m_registered = false;
 }
 
 QCoro::Task<> HotkeyScope::syncHotkeyScope(bool forceRefresh) {
     if (m_disposed)
         co_return;
-    if (m_ui.hotkeySyncRunning) {
-        m_ui.hotkeySyncPending = true;
+    if (m_syncRunning) {
+        m_syncPending = true;
         // Kept for the running sync's next look: otherwise shortcuts edited while it registers
         // would not be registered until the next edit.
         m_pendingForceRefresh = m_pendingForceRefresh || forceRefresh;
         co_return;
     }
-    m_ui.hotkeySyncRunning = true;
+    m_syncRunning = true;
     QPointer<HotkeyScope> self(this);
     try {
         co_await runSync(forceRefresh);
     } catch (const std::exception& e) {
         if (self)
-            m_ui.hotkeySyncRunning = false;
+            m_syncRunning = false;
         // Nobody awaits a sync, so this is where its failure is told.
         logLine(QStringLiteral("Failed to update global shortcuts: ") + QString::fromUtf8(e.what()));
         co_return;
     }
     if (self)
-        m_ui.hotkeySyncRunning = false;
+        m_syncRunning = false;
 }
 
 QCoro::Task<> HotkeyScope::runSync(bool forceRefresh) {
     QPointer<HotkeyScope> self(this);
     std::shared_ptr<HotkeyService> service = m_service;
     do {
-        m_ui.hotkeySyncPending = false;
+        m_syncPending = false;
         forceRefresh = forceRefresh || m_pendingForceRefresh;
         m_pendingForceRefresh = false;
-        const bool active = shouldEnableScopedHotkeys(m_inputs());
+        const bool active = m_wanted();
         if (forceRefresh && active) {
             co_await service->registerHotkeys();
             if (!self || m_disposed) {
                 unregisterAll(service); // registered after the screen let go of its hotkeys
                 co_return;
             }
-            m_ui.hotkeysRegistered = true;
+            m_registered = true;
             forceRefresh = false;
-        } else if (active != m_ui.hotkeysRegistered) {
+        } else if (active != m_registered) {
             if (active)
                 co_await service->registerHotkeys();
             else
@@ -98,9 +98,9 @@ QCoro::Task<> HotkeyScope::runSync(bool forceRefresh) {
                     unregisterAll(service);
                 co_return;
             }
-            m_ui.hotkeysRegistered = active;
+            m_registered = active;
         }
-    } while (m_ui.hotkeySyncPending);
+    } while (m_syncPending);
 }
 
 } // namespace inkvale

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/drawing_tool.h"
-#include "screens/overlay_ui_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -32,14 +31,16 @@ struct HotkeyScopeInputs {
 // every key combination belongs to the other programs.
 bool shouldEnableScopedHotkeys(const HotkeyScopeInputs& in);
 
-// Registers and unregisters the hotkeys so that they follow the rule above. Syncs never
+// Registers and unregisters one service's hotkeys so that they follow a rule (the one above
+// for most shortcuts; "whenever the program runs" for the presenter's toggle). Syncs never
 // overlap: a request while one runs makes the running one look again when it ends, so the
 // last look always decides.
 class HotkeyScope : public QObject {
     Q_OBJECT
 public:
-    HotkeyScope(std::shared_ptr<HotkeyService> service, OverlayUiState& ui,
-                std::function<HotkeyScopeInputs()> inputs, QObject* parent = nullptr);
+    // wanted: whether the hotkeys should be registered right now.
+    HotkeyScope(std::shared_ptr<HotkeyService> service, std::function<bool()> wanted,
+                QObject* parent = nullptr);
 
     // forceRefresh: register again even when already registered, so edited shortcuts apply.
     QCoro::Task<> syncHotkeyScope(bool forceRefresh = false);
@@ -47,13 +48,18 @@ public:
     void dispose();
 
     HotkeyService& service() { return *m_service; }
+    bool isRegistered() const { return m_registered; }
+    bool isSyncRunning() const { return m_syncRunning; }
+    bool isSyncPending() const { return m_syncPending; }
 
 private:
     QCoro::Task<> runSync(bool forceRefresh);
 
     std::shared_ptr<HotkeyService> m_service;
-    OverlayUiState& m_ui;
-    std::function<HotkeyScopeInputs()> m_inputs;
+    std::function<bool()> m_wanted;
+    bool m_registered = false;
+    bool m_syncRunning = false;
+    bool m_syncPending = false;
     bool m_pendingForceRefresh = false;
     bool m_disposed = false;
 };

@@ -67,19 +67,36 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
         .toggleWhiteboard = [this] { toggleWhiteboard(); },
     });
     // A hotkey may fire while the screen is going away; then it does nothing.
+    m_hotkeyActions.insert(QStringLiteral("toggle_drawing"), [this] { toggleDrawing(); });
     for (auto& action : m_hotkeyActions)
         action = [self, run = std::move(action)] {
             if (self && self->m_mounted)
                 run();
         };
-    auto service = std::make_shared<HotkeyService>(m_env.hotkeys, m_hotkeyActions);
+    // Two sets on one facility: the presenter's toggle whenever the program runs, every other
+    // shortcut only while the overlay is in use (bare keys such as "m" and Ctrl+Z belong to the
+    // slides otherwise).
+    HotkeyActionTable scoped = m_hotkeyActions;
+    HotkeyActionTable always;
+    always.insert(QStringLiteral("toggle_drawing"), scoped.take(QStringLiteral("toggle_drawing")));
+    auto service = std::make_shared<HotkeyService>(m_env.hotkeys, std::move(scoped), &m_shortcutRefusals);
+    auto presenter = std::make_shared<HotkeyService>(m_env.hotkeys, std::move(always), &m_shortcutRefusals);
     service->setSettings(&m_env.settings);
-    m_hotkeyScope =
-        std::make_unique<HotkeyScope>(std::move(service), m_ui, [this] { return hotkeyScopeInputs(); });
+    presenter->setSettings(&m_env.settings);
+    m_hotkeyScope = std::make_unique<HotkeyScope>(
+        std::move(service), [this] { return shouldEnableScopedHotkeys(hotkeyScopeInputs()); });
+    // Aside only while a shortcut is recorded, which must see every key.
+    m_presenterScope = std::make_unique<HotkeyScope>(
+        std::move(presenter), [this] { return m_mounted && !m_ui.isRecordingShortcut; });
+    m_env.hotkeys.setPressedHandler([self](const QString& id) {
+        if (self && !self->m_hotkeyScope->service().handlePressed(id))
+            self->m_presenterScope->service().handlePressed(id);
+    });
 }
 
 OverlayController::~OverlayController() {
     dispose();
+    m_env.hotkeys.setPressedHandler({});
 }
 
 void OverlayController::setUp() {
@@ -153,6 +170,7 @@ void OverlayController::dispose() {
     m_keyboard.dispose();
     // Not awaited: the hotkeys go even if the screen is gone by the time the desktop answers.
     m_hotkeyScope->dispose();
+    m_presenterScope->dispose();
     m_settingsBinding.stop();
     m_env.bridge.setCallbacks({});
     if (m_env.displays)
@@ -170,7 +188,11 @@ void OverlayController::onSettingsChanged() {
     if (!m_mounted)
         return;
     // Also while the first registration runs: it may have read the shortcuts before this edit.
-    syncHotkeyScope(m_ui.hotkeysRegistered || m_ui.hotkeySyncRunning);
+    if (m_mounted) {
+        m_hotkeyScope->syncHotkeyScope(m_hotkeyScope->isRegistered() || m_hotkeyScope->isSyncRunning());
+        m_presenterScope->syncHotkeyScope(m_presenterScope->isRegistered() ||
+                                          m_presenterScope->isSyncRunning());
+    }
     rebuild();
 }
 
@@ -272,8 +294,28 @@ void OverlayController::onShortcutRecordingChanged(bool recording) {
 }
 
 void OverlayController::syncHotkeyScope(bool forceRefresh) {
-    if (m_mounted)
-        m_hotkeyScope->syncHotkeyScope(forceRefresh);
+    if (!m_mounted)
+        return;
+    m_hotkeyScope->syncHotkeyScope(forceRefresh);
+    m_presenterScope->syncHotkeyScope(forceRefresh);
+}
+
+void OverlayController::toggleDrawing() {
+    if (!m_mounted || m_shutdown.isRunning())
+        return;
+    if (m_ui.isAppVisible) {
+        m_env.workspace.toggleDrawing();
+        return;
+    }
+    // Hidden through the tray: shown the tray's way (its menu and shortcuts follow), drawing.
+    showAndDraw();
+}
+
+QCoro::Task<> OverlayController::showAndDraw() {
+    QPointer<OverlayController> self(this);
+    co_await m_env.tray.showApp();
+    if (self && self->m_mounted)
+        m_env.workspace.toggleDrawing(true);
 }
 
 HotkeyScopeInputs OverlayController::hotkeyScopeInputs() const {

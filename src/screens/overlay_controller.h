@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "models/drawing_tool.h"
 #include "models/settings_drawing_binding.h"
+#include "models/shortcut_refusals.h"
 #include "screens/click_through_controller.h"
 #include "screens/hotkey_actions.h"
 #include "screens/hotkey_scope.h"
@@ -84,6 +85,8 @@ public:
     void toggleWhiteboard();
     void takeScreenshot();
     void takeRegionScreenshot();
+    // Between the cursor and the last drawing tool; shows the overlay first when it is hidden.
+    void toggleDrawing();
 
     // The toolbar's reports. Each changes the controller's own state and re-runs what depends
     // on it; the toolbar never writes the controller's fields itself.
@@ -109,7 +112,13 @@ public:
     ClickThroughController& clickThrough() { return m_clickThrough; }
     KeyboardController& keyboard() { return m_keyboard; }
     ScreenshotFlows& screenshots() { return m_screenshots; }
+    // The shortcuts held while the overlay is in use.
     HotkeyService& hotkeyService() { return m_hotkeyScope->service(); }
+    // The presenter's toggle, held whenever the program runs.
+    HotkeyService& presenterHotkeyService() { return m_presenterScope->service(); }
+    bool areScopedHotkeysRegistered() const { return m_hotkeyScope->isRegistered(); }
+    // What the desktop refused of either, for the Shortcuts tab.
+    ShortcutRefusals& shortcutRefusals() { return m_shortcutRefusals; }
     const HotkeyActions& hotkeyActions() const { return m_hotkeyActions; }
     // Resolves when the first-frame set-up (including loading a kept drawing) is done.
     bool isInitialized() const { return m_initialized; }
@@ -127,6 +136,7 @@ private:
     void onPopupCountChanged();
     QCoro::Task<> updateClickThroughOnServer();
     QCoro::Task<> settleScreen();
+    QCoro::Task<> showAndDraw();
 
     OverlayEnvironment m_env;
     OverlayUiState m_ui;
@@ -134,7 +144,9 @@ private:
     ShutdownFlow m_shutdown;
     KeyboardController m_keyboard;
     HotkeyActions m_hotkeyActions;
+    ShortcutRefusals m_shortcutRefusals;
     std::unique_ptr<HotkeyScope> m_hotkeyScope;
+    std::unique_ptr<HotkeyScope> m_presenterScope;
     QList<QMetaObject::Connection> m_connections;
     SettingsDrawingBinding m_settingsBinding;
     ScreenshotFlows m_screenshots;

@@ -171,7 +171,7 @@ void OverlayScreen::showSettingsWindow() {
             .allDisplays = [&displays] { return displays.getAllDisplays(); },
             .chooseFolder = chooseFolderWithDialog,
             .openUrl = launchUrl,
-            .shortcutRefusals = &m_controller->hotkeyService().refusals(),
+            .shortcutRefusals = &m_controller->shortcutRefusals(),
             .onShortcutRecordingChanged =
                 [c](bool recording) {
                     if (c && c->isMounted())

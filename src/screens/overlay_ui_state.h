@@ -30,9 +30,6 @@ struct OverlayUiState {
     std::optional<QString> previewImagePath;
     bool isAppVisible = true; // not hidden through the tray
     bool isWindowFocused = true;
-    bool hotkeysRegistered = false;
-    bool hotkeySyncRunning = false;
-    bool hotkeySyncPending = false;
     bool isHoldToInteractActive = false;
     bool isRecordingShortcut = false; // a row of the Shortcuts tab is recording
 };

@@ -10,13 +10,17 @@
 
 namespace inkvale {
 
-HotkeyService::HotkeyService(GlobalHotkeyFacility& facility, HotkeyActionTable actions)
-    : m_facility(facility), m_actions(std::move(actions)) {
-    m_facility.setPressedHandler([this](const QString& id) { onPressed(id); });
+HotkeyService::HotkeyService(GlobalHotkeyFacility& facility, HotkeyActionTable actions,
+                             ShortcutRefusals* sharedRefusals)
+    : m_facility(facility), m_actions(std::move(actions)),
+      m_refusals(sharedRefusals ? sharedRefusals : &m_ownRefusals), m_ownsPresses(!sharedRefusals) {
+    if (m_ownsPresses)
+        m_facility.setPressedHandler([this](const QString& id) { handlePressed(id); });
 }
 
 HotkeyService::~HotkeyService() {
-    m_facility.setPressedHandler({});
+    if (m_ownsPresses)
+        m_facility.setPressedHandler({});
 }
 
 void HotkeyService::setSettings(const SettingsState* settings) {
@@ -31,11 +35,13 @@ QCoro::Task<> HotkeyService::registerHotkeys() {
     // A copy: the list may be replaced while a registration is awaited.
     const QList<ShortcutConfig> shortcuts = m_settings->values().shortcuts;
     for (const ShortcutConfig& shortcut : shortcuts) {
+        if (!m_actions.contains(shortcut.action))
+            continue; // another service's, or none's: its refusal is not ours to judge
         const auto combo = shortcut.keyCombo.isEmpty() || !m_actions.value(shortcut.action)
                                ? std::nullopt
                                : parseKeyCombo(shortcut.keyCombo);
         if (!combo) {
-            m_refusals.forget(shortcut.action); // nothing to register, so nothing refused
+            m_refusals->forget(shortcut.action); // nothing to register, so nothing refused
             continue;
         }
         const GlobalHotkey hotkey{QUuid::createUuid().toString(QUuid::WithoutBraces), combo->key,
@@ -64,9 +70,9 @@ QCoro::Task<> HotkeyService::registerHotkeys() {
         if (registered) {
             m_registered.append(hotkey);
             m_actionOfHotkey.insert(hotkey.id, shortcut.action);
-            m_refusals.forget(shortcut.action);
+            m_refusals->forget(shortcut.action);
         } else {
-            m_refusals.refuse(shortcut.action, shortcut.keyCombo, refusal);
+            m_refusals->refuse(shortcut.action, shortcut.keyCombo, refusal);
         }
     }
 }
@@ -89,14 +95,15 @@ QCoro::Task<> HotkeyService::releaseAll() {
     }
 }
 
-void HotkeyService::onPressed(const QString& id) {
+bool HotkeyService::handlePressed(const QString& id) {
     const auto action = m_actionOfHotkey.constFind(id);
     if (action == m_actionOfHotkey.constEnd())
-        return;
+        return false;
     // A copy: the operation may change the settings and so start a new registration run.
     const std::function<void()> operation = m_actions.value(*action);
     if (operation)
         operation();
+    return true;
 }
 
 } // namespace inkvale

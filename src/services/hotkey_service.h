@@ -26,7 +26,11 @@ using HotkeyActionTable = QMap<QString, std::function<void()>>;
 // decides (an unregistration while leaving leaves nothing registered behind its back).
 class HotkeyService {
 public:
-    HotkeyService(GlobalHotkeyFacility& facility, HotkeyActionTable actions);
+    // Registers the shortcuts of the actions in its table and no others. Alone on the facility
+    // it takes the facility's presses itself; when several services share it (sharedRefusals
+    // given: one Shortcuts tab for all), their owner hands each press to handlePressed().
+    HotkeyService(GlobalHotkeyFacility& facility, HotkeyActionTable actions,
+                  ShortcutRefusals* sharedRefusals = nullptr);
     // Takes the pressed handler back from the facility. Keep the service alive while one of its
     // runs waits (the runs touch it when they resume).
     ~HotkeyService();
@@ -42,12 +46,13 @@ public:
     const QList<GlobalHotkey>& registeredHotkeys() const { return m_registered; }
     // The combinations the desktop refused at their last registration, and why. Kept while the
     // hotkeys are unregistered; each registration judges every shortcut again.
-    const ShortcutRefusals& refusals() const { return m_refusals; }
-    ShortcutRefusals& refusals() { return m_refusals; }
+    // Runs the press's action when the id is one of ours; true then.
+    bool handlePressed(const QString& id);
+    const ShortcutRefusals& refusals() const { return *m_refusals; }
+    ShortcutRefusals& refusals() { return *m_refusals; }
 
 private:
     QCoro::Task<> releaseAll();
-    void onPressed(const QString& id);
 
     GlobalHotkeyFacility& m_facility;
     HotkeyActionTable m_actions;
@@ -55,7 +60,9 @@ private:
     QList<GlobalHotkey> m_registered;
     QHash<QString, QString> m_actionOfHotkey; // hotkey id -> action id, for m_registered
     quint64 m_runs = 0;                       // registration and unregistration calls started
-    ShortcutRefusals m_refusals;
+    ShortcutRefusals m_ownRefusals;
+    ShortcutRefusals* m_refusals;
+    bool m_ownsPresses;
 };
 
 } // namespace inkvale

@@ -275,6 +275,27 @@ TEST_F(DrawingStateTest, CollapsingHidesAndExpandingRestoresTheWhiteboard) {
     EXPECT_TRUE(workspace->pen().isDrawingMode());
 }
 
+// The presenter's one key: back and forth between the cursor and the tool drawn with last.
+TEST_F(DrawingStateTest, ToggleDrawingGoesBetweenTheCursorAndTheLastDrawingTool) {
+    workspace->toggleDrawing();
+    EXPECT_EQ(workspace->pen().currentTool(), T::freehand) << "the pen until a tool was chosen";
+    EXPECT_TRUE(workspace->pen().isDrawingMode());
+    workspace->setTool(T::arrow);
+    workspace->toggleDrawing();
+    EXPECT_EQ(workspace->pen().currentTool(), T::cursor);
+    EXPECT_FALSE(workspace->pen().isDrawingMode());
+    workspace->toggleDrawing();
+    EXPECT_EQ(workspace->pen().currentTool(), T::arrow);
+    workspace->toggleDrawing(true);
+    EXPECT_EQ(workspace->pen().currentTool(), T::arrow) << "drawOnly never goes to the cursor";
+    // From a collapsed toolbar it comes back, drawings and all.
+    workspace->toggleToolbarCollapse();
+    workspace->toggleDrawing();
+    EXPECT_FALSE(workspace->chrome().isToolbarCollapsed());
+    EXPECT_TRUE(workspace->chrome().areDrawingsVisible());
+    EXPECT_EQ(workspace->pen().currentTool(), T::arrow);
+}
+
 // A presenter may want the annotations to stay while the toolbar is out of the way.
 TEST_F(DrawingStateTest, CollapsingKeepsTheDrawingOnScreenWhenAskedTo) {
     drawStroke(T::freehand, {{0, 0}, {9, 9}});

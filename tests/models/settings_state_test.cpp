@@ -124,16 +124,17 @@ TEST_F(SettingsTest, AFreshObjectHoldsTheTwoTables) {
     for (const ShortcutConfig& c : s.shortcuts)
         shortcuts.append(c.action + '=' + c.displayName +
                          (c.keyCombo.isEmpty() ? "" : " [" + c.keyCombo + ']'));
-    EXPECT_EQ(shortcuts.join(", "),
-              "toggle_toolbar=Collapse Toolbar, hold_to_interact=Hold to interact [Ctrl+Alt], "
-              "tool_cursor=Cursor, tool_freehand=Freehand, tool_highlighter=Highlighter, tool_text=Text, "
-              "tool_line=Line, tool_rectangle=Rectangle, tool_circle=Circle, tool_ellipse=Ellipse, "
-              "tool_arrow=Arrow, tool_eraser=Eraser, toggle_whiteboard=Whiteboard, tool_laser=Laser Pointer, "
-              "tool_blur=Blur, tool_magnifier=Magnifier [m], undo=Undo [Ctrl+Z], redo=Redo [Ctrl+Shift+Z], "
-              "clear=Clear All, toggle_browser_mode=Toggle Browser Mode, screenshot_full=Full Screenshot, "
-              "screenshot_region=Region Screenshot, stroke_decrease=Decrease Stroke Width, "
-              "stroke_increase=Increase Stroke Width, color_1=Quick Color 1, color_2=Quick Color 2, "
-              "color_3=Quick Color 3, color_4=Quick Color 4");
+    EXPECT_EQ(
+        shortcuts.join(", "),
+        "toggle_toolbar=Collapse Toolbar, hold_to_interact=Hold to interact [Ctrl+Alt], "
+        "tool_cursor=Cursor, tool_freehand=Freehand, tool_highlighter=Highlighter, tool_text=Text, "
+        "tool_line=Line, tool_rectangle=Rectangle, tool_circle=Circle, tool_ellipse=Ellipse, "
+        "tool_arrow=Arrow, tool_eraser=Eraser, toggle_whiteboard=Whiteboard, tool_laser=Laser Pointer, "
+        "tool_blur=Blur, tool_magnifier=Magnifier [m], undo=Undo [Ctrl+Z], redo=Redo [Ctrl+Shift+Z], "
+        "clear=Clear All, toggle_browser_mode=Toggle Browser Mode, screenshot_full=Full Screenshot, "
+        "screenshot_region=Region Screenshot, stroke_decrease=Decrease Stroke Width, "
+        "stroke_increase=Increase Stroke Width, color_1=Quick Color 1, color_2=Quick Color 2, "
+        "color_3=Quick Color 3, color_4=Quick Color 4, toggle_drawing=Toggle Drawing [Ctrl+Alt+Shift+D]");
 }
 
 TEST_F(SettingsTest, FirstStartWithNothingStoredAppliesAndNotifiesNothing) {

@@ -27,7 +27,8 @@ TEST(HotkeyScopeRuleTest, ShortcutsLiveOnlyWhileTheOverlayIsInUse) {
         {"hidden through the tray", with([](auto& in) { in.isAppVisible = false; }), false},
         {"another program has the focus", with([](auto& in) { in.isWindowFocused = false; }), false},
         {"toolbar collapsed", with([](auto& in) { in.isToolbarCollapsed = true; }), false},
-        {"cursor tool away from the panels", with([](auto& in) { in.currentTool = DrawingTool::cursor; }), false},
+        {"cursor tool away from the panels", with([](auto& in) { in.currentTool = DrawingTool::cursor; }),
+         false},
         {"cursor tool over the toolbar", with([](auto& in) {
              in.currentTool = DrawingTool::cursor;
              in.isPointerOverUi = true;
@@ -74,16 +75,14 @@ protected:
                                         {QStringLiteral("tool_magnifier"), [] {}},
                                         {QStringLiteral("redo"), [] {}}});
         service->setSettings(settings.get());
-        scope = std::make_unique<HotkeyScope>(std::move(service), ui, [this] { return inputs; });
+        scope = std::make_unique<HotkeyScope>(std::move(service),
+                                              [this] { return shouldEnableScopedHotkeys(inputs); });
     }
 
-    void settle() {
-        QTRY_VERIFY_WITH_TIMEOUT(!ui.hotkeySyncRunning, 2000);
-    }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!scope->isSyncRunning(), 2000); }
 
     std::unique_ptr<SettingsState> settings;
     FakeGlobalHotkeyFacility facility;
-    OverlayUiState ui;
     HotkeyScopeInputs inputs{.currentTool = DrawingTool::freehand, .isDrawingMode = true};
     int undos = 0;
     std::unique_ptr<HotkeyScope> scope;
@@ -91,16 +90,16 @@ protected:
 
 TEST_F(HotkeyScopeTest, RequestsDuringASyncAreFoldedIntoItAndTheLastLookDecides) {
     scope->syncHotkeyScope();
-    ASSERT_TRUE(ui.hotkeySyncRunning);
+    ASSERT_TRUE(scope->isSyncRunning());
     // The focus goes and comes back while the first registration still waits for the desktop.
     inputs.isWindowFocused = false;
     scope->syncHotkeyScope();
-    EXPECT_TRUE(ui.hotkeySyncPending);
+    EXPECT_TRUE(scope->isSyncPending());
     inputs.isWindowFocused = true;
     scope->syncHotkeyScope();
     settle();
     EXPECT_EQ(facility.mostBusy, 1) << "registrations never overlap";
-    EXPECT_TRUE(ui.hotkeysRegistered);
+    EXPECT_TRUE(scope->isRegistered());
     EXPECT_EQ(facility.registeredTexts(), QStringList({"M", "Ctrl+Z", "Ctrl+Shift+Z"}));
     EXPECT_TRUE(facility.press(QStringLiteral("ctrl+z")));
     EXPECT_EQ(undos, 1);
@@ -108,7 +107,7 @@ TEST_F(HotkeyScopeTest, RequestsDuringASyncAreFoldedIntoItAndTheLastLookDecides)
     inputs.currentTool = DrawingTool::cursor; // away from the toolbar
     scope->syncHotkeyScope();
     settle();
-    EXPECT_FALSE(ui.hotkeysRegistered);
+    EXPECT_FALSE(scope->isRegistered());
     EXPECT_TRUE(facility.registered.isEmpty());
     EXPECT_FALSE(facility.press(QStringLiteral("ctrl+z")));
 }
@@ -116,14 +115,14 @@ TEST_F(HotkeyScopeTest, RequestsDuringASyncAreFoldedIntoItAndTheLastLookDecides)
 TEST_F(HotkeyScopeTest, ShortcutsEditedDuringARegistrationStillTakeEffect) {
     scope->syncHotkeyScope();
     settle();
-    ASSERT_TRUE(ui.hotkeysRegistered);
+    ASSERT_TRUE(scope->isRegistered());
 
     facility.calls.clear();
     scope->syncHotkeyScope(true);
     // The running registration has read the list and is on its first hotkey.
     for (int turn = 0; turn < 1000 && !facility.calls.contains(QStringLiteral("register M")); ++turn)
         QCoreApplication::processEvents();
-    ASSERT_TRUE(ui.hotkeySyncRunning);
+    ASSERT_TRUE(scope->isSyncRunning());
     settings->setShortcut(QStringLiteral("undo"), QStringLiteral("F9"));
     scope->syncHotkeyScope(true); // what a settings notification asks for
     settle();
@@ -135,7 +134,7 @@ TEST_F(HotkeyScopeTest, ForceRefreshRegistersAgainOnlyWhileActive) {
     inputs.isAppVisible = false;
     scope->syncHotkeyScope(true);
     settle();
-    EXPECT_FALSE(ui.hotkeysRegistered);
+    EXPECT_FALSE(scope->isRegistered());
     EXPECT_TRUE(facility.calls.isEmpty());
 }
 

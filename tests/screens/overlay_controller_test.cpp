@@ -142,7 +142,7 @@ TEST_F(OverlayControllerTest, AnUnrelatedSettingLeavesTheDrawingAndItsHistoryAlo
 TEST_F(OverlayControllerTest, HotkeyActionTable) {
     mount();
     const auto& actions = controller->hotkeyActions();
-    EXPECT_EQ(actions.size(), 26);
+    EXPECT_EQ(actions.size(), 27);
     for (const QString& id : actions.keys())
         EXPECT_TRUE(std::any_of(settings->values().shortcuts.begin(), settings->values().shortcuts.end(),
                                 [&](const ShortcutConfig& s) { return s.action == id; }))
@@ -201,7 +201,12 @@ TEST_F(OverlayControllerTest, TrayActions) {
 
 TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
     mount();
-    const auto registered = [this] { return !hotkeyFacility.registered.isEmpty(); };
+    // The presenter's toggle is always there; the rest come and go.
+    const auto registered = [this] { return hotkeyFacility.registered.size() > 1; };
+    const auto toggleHeld = [this] {
+        return hotkeyFacility.registeredTexts().contains(QStringLiteral("Ctrl+Opt+Shift+D"));
+    };
+    EXPECT_TRUE(toggleHeld());
     EXPECT_FALSE(registered()) << "the cursor tool away from the toolbar";
     workspace->setTool(DrawingTool::freehand);
     EXPECT_TRUE(registered());
@@ -225,11 +230,37 @@ TEST_F(OverlayControllerTest, ShortcutsFollowWhatTheOverlayIsDoing) {
 
     controller->handleTrayAction(TrayAction::appHidden);
     EXPECT_FALSE(registered());
+    EXPECT_TRUE(toggleHeld()) << "hidden, the toggle brings the overlay back";
     controller->handleTrayAction(TrayAction::appShown);
     workspace->setTool(DrawingTool::freehand);
     EXPECT_TRUE(registered());
     controller->dispose();
-    EXPECT_FALSE(registered()) << "the screen going away lets every shortcut go";
+    EXPECT_TRUE(hotkeyFacility.registered.isEmpty()) << "the screen going away lets every shortcut go";
+}
+
+// With the slides focused no scoped shortcut is held, but the presenter's toggle is: it picks
+// up the pen and puts it down again, and brings a hidden overlay back drawing.
+TEST_F(OverlayControllerTest, TheToggleWorksFromAnywhereAndBringsAHiddenOverlayBack) {
+    mount();
+    controller->clickThrough().onWindowBlur(); // another program has the focus
+    EXPECT_EQ(hotkeyFacility.registeredTexts(), QStringList{"Ctrl+Opt+Shift+D"});
+    EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("Ctrl+Alt+Shift+D")));
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::freehand);
+    EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("Ctrl+Alt+Shift+D")));
+    EXPECT_EQ(workspace->pen().currentTool(), DrawingTool::cursor);
+
+    emit TrayService::instance().action(TrayAction::appHidden);
+    ASSERT_FALSE(controller->ui().isAppVisible);
+    EXPECT_TRUE(hotkeyFacility.press(QStringLiteral("Ctrl+Alt+Shift+D")));
+    // Shown the tray's way first (no window is attached to the tray here), then drawing.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return workspace->pen().currentTool() == DrawingTool::freehand; }, 1000));
+    EXPECT_TRUE(workspace->pen().isDrawingMode());
+
+    controller->onShortcutRecordingChanged(true);
+    EXPECT_TRUE(hotkeyFacility.registered.isEmpty()) << "a row recording must see every key";
+    controller->onShortcutRecordingChanged(false);
+    EXPECT_TRUE(hotkeyFacility.registeredTexts().contains(QStringLiteral("Ctrl+Opt+Shift+D")));
 }
 
 TEST_F(OverlayControllerTest, TheTraysHideToolbarKeepsTheDrawingWhenTheSettingSaysSo) {

@@ -113,11 +113,12 @@ TEST_F(OverlayScreenTest, AFocusTheDesktopRefusedAtStartIsNotBelieved) {
     EXPECT_FALSE(screen->controller().ui().isWindowFocused);
 
     workspace->setTool(DrawingTool::freehand);
-    EXPECT_TRUE(hotkeyFacility.registered.isEmpty()) << "keys such as a bare m stay with the focused program";
+    EXPECT_EQ(hotkeyFacility.registeredTexts(), QStringList{"Ctrl+Opt+Shift+D"})
+        << "keys such as a bare m stay with the focused program; only the presenter's toggle is held";
 
     emit window.focused(); // the user clicks the overlay
     EXPECT_TRUE(screen->controller().ui().isWindowFocused);
-    EXPECT_FALSE(hotkeyFacility.registered.isEmpty());
+    EXPECT_TRUE(hotkeyFacility.registeredTexts().contains(QStringLiteral("M")));
 }
 
 // Counts the paint events of a widget and everything inside it, children made later included,

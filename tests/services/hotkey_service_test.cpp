@@ -15,9 +15,11 @@ namespace {
 class HotkeyServiceTest : public StateFixture {
 protected:
     HotkeyServiceTest() : settings(loadedSettings()) {
-        // Every action of the table has an operation, even the held one, except the browser mode.
+        // Every action of the table has an operation, even the held one, except the browser mode
+        // and the presenter's toggle, which the overlay keeps in a service of its own.
         for (const ShortcutConfig& s : settings->values().shortcuts) {
-            if (s.action != QStringLiteral("toggle_browser_mode"))
+            if (s.action != QStringLiteral("toggle_browser_mode") &&
+                s.action != QStringLiteral("toggle_drawing"))
                 actions.insert(s.action, [this, action = s.action] { ran.append(action); });
         }
         service = std::make_unique<HotkeyService>(facility, actions);
@@ -197,6 +199,31 @@ TEST_F(HotkeyServiceTest, ADestroyedServiceTakesItsPressedHandlerBack) {
     EXPECT_FALSE(facility.pressed);
     EXPECT_FALSE(facility.press(QStringLiteral("m")));
     EXPECT_TRUE(ran.isEmpty());
+}
+
+// Two services on one facility, one Shortcuts tab: each judges only its own actions, so one
+// registering never wipes out what the desktop refused the other.
+TEST_F(HotkeyServiceTest, ServicesSharingRefusalsJudgeOnlyTheirOwnActions) {
+    ShortcutRefusals shared;
+    HotkeyService scoped(facility, HotkeyActionTable{{QStringLiteral("undo"), [] {}}}, &shared);
+    HotkeyService presenter(facility, HotkeyActionTable{{QStringLiteral("toggle_drawing"), [] {}}}, &shared);
+    scoped.setSettings(settings.get());
+    presenter.setSettings(settings.get());
+    facility.refuse(QStringLiteral("Ctrl+Opt+Shift+D"), QStringLiteral("taken by another program"));
+    QCoro::waitFor(presenter.registerHotkeys());
+    ASSERT_FALSE(
+        shared.reasonFor(QStringLiteral("toggle_drawing"), QStringLiteral("Ctrl+Alt+Shift+D")).isEmpty());
+    QCoro::waitFor(scoped.registerHotkeys());
+    EXPECT_FALSE(
+        shared.reasonFor(QStringLiteral("toggle_drawing"), QStringLiteral("Ctrl+Alt+Shift+D")).isEmpty())
+        << "the other service's refusal stays";
+    EXPECT_EQ(facility.registeredTexts(), QStringList{"Ctrl+Z"});
+    // Presses are handed to each by their owner; a service runs only its own.
+    bool ran = false;
+    HotkeyService other(facility, HotkeyActionTable{{QStringLiteral("redo"), [&ran] { ran = true; }}},
+                        &shared);
+    EXPECT_FALSE(other.handlePressed(scoped.registeredHotkeys().first().id));
+    EXPECT_FALSE(ran);
 }
 
 } // namespace

@@ -242,8 +242,13 @@ QWidget* FloatingToolbar::makeItem(ToolbarItem kind) {
         spacer->setFixedSize(2, 2);
         return spacer;
     }
-    case I::cursor:
-        return makeToolButton(T::cursor, QStringLiteral("Cursor"));
+    case I::cursor: {
+        // The cursor is where the presenter's one key leads, and where it comes back from.
+        const QString toggle =
+            getShortcutForTooltip(m_settings.values().shortcuts, QStringLiteral("toggle_drawing"));
+        return makeToolButton(T::cursor, QStringLiteral("Cursor"),
+                              toggle.isEmpty() ? QString() : QStringLiteral("\nToggle Drawing") + toggle);
+    }
     case I::eraser:
         return makeToolButton(T::eraser, QStringLiteral("Eraser"));
     case I::laserPointer:
@@ -326,9 +331,9 @@ QWidget* FloatingToolbar::makeDivider() {
     return new Divider(m_horizontal, m_look.dividerColor(), m_tools);
 }
 
-QWidget* FloatingToolbar::makeToolButton(DrawingTool tool, const QString& label) {
+QWidget* FloatingToolbar::makeToolButton(DrawingTool tool, const QString& label, const QString& moreTooltip) {
     CompactToolButton* button =
-        makeCompact(toolbarIconForTool(tool), tooltipFor(label, shortcutActionOf(tool)),
+        makeCompact(toolbarIconForTool(tool), tooltipFor(label, shortcutActionOf(tool)) + moreTooltip,
                     [this, tool] { m_workspace.setTool(tool); });
     m_refreshers.push_back([this, button, tool] { button->setSelected(m_state.currentTool == tool); });
     return button;

@@ -136,7 +136,8 @@ private:
     QWidget* makeItem(ToolbarItem kind);
     CompactToolButton* makeCompact(ToolbarIcon icon, const QString& tooltip, std::function<void()> onPressed);
     QWidget* makeDivider();
-    QWidget* makeToolButton(DrawingTool tool, const QString& label);
+    // moreTooltip: a line more under the tooltip's label and shortcut.
+    QWidget* makeToolButton(DrawingTool tool, const QString& label, const QString& moreTooltip = {});
     QWidget* makeGroupButton(ToolbarItem kind);
     QWidget* makeScreenshotGroup();
     static QList<std::pair<DrawingTool, QString>> namedMembers(const QList<ToolConfig>& tools,

@@ -57,7 +57,7 @@ protected:
 TEST_F(ShortcutsTabTest, ListsEveryActionInOrderInAListThatScrollsOnItsOwn) {
     makeTab();
     const QList<ShortcutConfig>& shortcuts = settings.values().shortcuts;
-    ASSERT_EQ(tab->rows().size(), 28);
+    ASSERT_EQ(tab->rows().size(), 29);
     for (qsizetype i = 0; i < shortcuts.size(); ++i)
         EXPECT_EQ(tab->rows()[i]->config(), shortcuts[i]) << i;
     EXPECT_EQ(tab->rowFor("hold_to_interact")->chipText(), "Ctrl+Alt");

@@ -233,6 +233,9 @@ TEST_F(FloatingToolbarTest, SettingsThatChangeNothingShownLeaveTheItemsStanding)
 
     settings->setShortcut("tool_cursor", "Ctrl+Shift+C");
     EXPECT_EQ(toolbar->buildCount(), builds + 1);
+    EXPECT_EQ(button(I::cursor)->toolTipText(), "Cursor (Ctrl+Shift+C)\nToggle Drawing (Ctrl+Alt+Shift+D)")
+        << "the cursor names the presenter's one key too";
+    settings->clearShortcut("toggle_drawing");
     EXPECT_EQ(button(I::cursor)->toolTipText(), "Cursor (Ctrl+Shift+C)");
     settings->setToolEnabled(T::eraser, false);
     EXPECT_EQ(toolbar->itemWidget(I::eraser), nullptr);
