@@ -5,9 +5,11 @@ holding Ctrl+Alt lets a click through while a drawing tool is chosen."""
 import json
 import os
 import subprocess
+import time
 import unittest
 
-from inkvale_e2e import DesktopTestCase, choose_tool, keep_picture, stroke_shows, wait_for_picture, wait_until
+from inkvale_e2e import (PRIMING_S, STROKE, DesktopTestCase, choose_tool, keep_picture, stroke_shows, wait_for_picture,
+                         wait_until)
 
 PROBE = os.environ.get("INKVALE_GRAB_PROBE")
 
@@ -101,6 +103,52 @@ class HotkeyTest(DesktopTestCase):
         except subprocess.TimeoutExpired:
             self.fail("with Ctrl+Alt held the click should reach the window beneath")
         self.assertEqual(code, 0)
+
+
+class PresenterKeysTest(DesktopTestCase):
+    """What a presenter does from the keyboard while the slides (here an xmessage) have the focus."""
+
+    def focus(self, window):
+        self.desktop.xdotool("windowactivate", "--sync", window)
+        self.assertTrue(wait_until(lambda: self.desktop.active_window() == window, 3), "could not focus it")
+
+    def test_the_toggle_picks_up_the_pen_while_another_program_has_the_focus_and_puts_it_down(self):
+        slides = self.xmessage("the slides", at=(900, 600))
+        inkvale = self.new_inkvale().start()
+        inkvale.wait_until_unprimed()
+        self.focus(slides.window)
+
+        self.desktop.xdotool("key", "ctrl+alt+shift+d")
+        self.desktop.drag(STROKE)
+        shown, image = wait_for_picture(self.desktop, stroke_shows)
+        if not shown:
+            self.fail(f"the toggle did not pick up the pen; see {keep_picture(image, 'toggle-no-stroke')}")
+
+        # Again: the cursor, and a click reaches the slides.
+        self.focus(slides.window)
+        self.desktop.xdotool("key", "ctrl+alt+shift+d")
+        time.sleep(PRIMING_S)  # the overlay took every click for a moment after the drag focused it
+        x, y = slides.button_center()
+        self.desktop.xdotool("mousemove", x, y, "sleep", "0.2", "click", "1")
+        try:
+            self.assertEqual(slides.process.wait(3), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("after the second toggle the click should reach the window beneath")
+
+    def test_escape_leaves_the_pen_and_the_next_click_reaches_the_slides(self):
+        slides = self.xmessage("the slides", at=(900, 600))
+        inkvale = self.new_inkvale().start()
+        self.draw_stroke("escape-no-stroke")
+        self.assertEqual(self.desktop.active_window(), inkvale.window, "the overlay should have the focus")
+        self.desktop.xdotool("key", "Escape")
+        time.sleep(PRIMING_S)  # the overlay took every click for a moment after the drag focused it
+        x, y = slides.button_center()
+        self.desktop.xdotool("mousemove", x, y, "sleep", "0.2", "click", "1")
+        try:
+            self.assertEqual(slides.process.wait(3), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("after Escape the click should reach the window beneath")
+        self.assertTrue(stroke_shows(self.desktop.shot()), "Escape keeps the drawing")
 
 
 if __name__ == "__main__":
