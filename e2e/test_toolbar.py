@@ -137,6 +137,25 @@ class ToolbarTest(DesktopTestCase):
         self.new_inkvale(home=program.home).start()
         self.wait_for_frame(moved, "toolbar-not-kept")
 
+    def test_dragged_into_the_corner_the_toolbar_comes_back_whole_and_stays_there(self):
+        program = self.new_inkvale().start()
+        box = frame_box(wait_for_picture(self.desktop, lambda i: frame_box(i) is not None)[1])
+        length = box[3] - box[1]
+        program.wait_until_unprimed()
+        start = handle_center()
+        self.desktop.move_pointer_by_hand(start[0] + 200, start[1])
+        time.sleep(0.1)
+        self.desktop.move_pointer_by_hand(*start)
+        time.sleep(0.3)
+        # Let go with the handle a few pixels from the bottom-right corner: only a sliver would show.
+        self.desktop.drag([start, (1910, 1075)])
+        # Upright, the whole toolbar stands against the right and bottom edges instead.
+        whole = (1920 - THICKNESS + BORDER, 1080 - BORDER - length, 1920 - BORDER, 1080 - BORDER)
+        self.wait_for_frame(whole, "toolbar-in-the-corner", tolerance=3)
+        self.assertEqual(program.terminate(), 0)
+        self.new_inkvale(home=program.home).start()
+        self.wait_for_frame(whole, "toolbar-corner-not-kept", tolerance=3)
+
     def test_a_tap_on_the_handle_collapses_the_toolbar_and_another_expands_it(self):
         program = self.new_inkvale().start()
         expanded = frame_box(wait_for_picture(self.desktop, lambda i: frame_box(i) is not None)[1])

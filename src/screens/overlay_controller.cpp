@@ -442,9 +442,19 @@ void OverlayController::onPopupCountChanged() {
 }
 
 void OverlayController::onToolbarSizeChanged(QSizeF size) {
-    // Read by the cursor poll on its next look; nothing on screen depends on it.
+    if (!m_mounted)
+        return;
+    // Read by the cursor poll on its next look.
+    m_ui.toolbarSize = size;
+    // Grown (expanded, turned, wider), the toolbar may reach past its display's edge. Not while
+    // it is dragged: the hand decides until it lets go.
+    if (!m_env.workspace.chrome().isDraggingToolbar())
+        keepToolbarOnDisplays();
+}
+
+void OverlayController::onToolbarDragEnded() {
     if (m_mounted)
-        m_ui.toolbarSize = size;
+        keepToolbarOnDisplays();
 }
 
 bool OverlayController::toolbarSuppressesHover() const {
@@ -480,10 +490,16 @@ void OverlayController::keepToolbarOnDisplays() {
         logLine(QStringLiteral("Error measuring the displays: ") + QString::fromUtf8(e.what()));
         return;
     }
-    const auto rescued = rescueToolbarPosition(m_env.workspace.chrome().toolbarPosition(), displays);
+    const QPointF position = m_env.workspace.chrome().toolbarPosition();
+    // Until the toolbar has measured itself, its handle at least must be reachable.
+    const QSizeF size = m_env.workspace.chrome().isToolbarCollapsed() || !m_ui.toolbarSize
+                            ? QSizeF(toolbarThickness, toolbarThickness)
+                            : *m_ui.toolbarSize;
+    const auto rescued = keepToolbarOnDisplay(QRectF(position, size), displays);
     if (!rescued)
         return;
-    logLine(QStringLiteral("[OverlayScreen] The toolbar stood outside every display; moved it to (%1, %2)")
+    logLine(QStringLiteral(
+                "[OverlayScreen] The toolbar reached past the edge of the displays; moved it to (%1, %2)")
                 .arg(rescued->x())
                 .arg(rescued->y()));
     m_env.workspace.chrome().setToolbarPosition(*rescued);

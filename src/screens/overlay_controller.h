@@ -93,6 +93,7 @@ public:
     void onToolbarMenuOpened();
     void onToolbarMenuClosed();
     void onToolbarSizeChanged(QSizeF size);
+    void onToolbarDragEnded();
     // The settings window's reports, named like the toolbar's.
     void onSettingsClosed();
     void onSettingsHoverEnter();

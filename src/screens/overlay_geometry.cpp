@@ -32,31 +32,28 @@ QPointF locateToolbarPosition(QSizeF overlaySize, QMargins insets, bool horizont
     return centre - (horizontal ? QPointF(250, 22) : QPointF(22, 250));
 }
 
-std::optional<QPointF> rescueToolbarPosition(QPointF position, const QList<QRectF>& displays) {
-    // The handle is the part that must stay reachable: from it the toolbar can be dragged back
-    // or expanded. It is as long as the toolbar is thick.
-    const QRectF handle(position, QSizeF(toolbarThickness, toolbarThickness));
-    const QRectF* nearest = nullptr;
-    double nearestDistance = 0;
+std::optional<QPointF> keepToolbarOnDisplay(QRectF toolbar, const QList<QRectF>& displays) {
+    // Compared with a small tolerance: positions are stored as reals and drawn at whole pixels.
+    constexpr double slack = 0.5;
+    std::optional<QPointF> best;
+    double bestDistance = 0;
     for (const QRectF& display : displays) {
-        if (display.width() < handle.width() || display.height() < handle.height())
+        if (display.isEmpty())
             continue;
-        if (display.contains(handle))
+        if (display.adjusted(-slack, -slack, slack, slack).contains(toolbar))
             return std::nullopt;
-        const double dx =
-            std::max({display.left() - handle.center().x(), 0.0, handle.center().x() - display.right()});
-        const double dy =
-            std::max({display.top() - handle.center().y(), 0.0, handle.center().y() - display.bottom()});
-        const double distance = dx * dx + dy * dy;
-        if (!nearest || distance < nearestDistance) {
-            nearest = &display;
-            nearestDistance = distance;
+        // Within the display, edge to edge; a toolbar longer than the display keeps its start.
+        const QPointF at(
+            std::max(display.left(), std::min(toolbar.left(), display.right() - toolbar.width())),
+            std::max(display.top(), std::min(toolbar.top(), display.bottom() - toolbar.height())));
+        const QPointF moved = at - toolbar.topLeft();
+        const double distance = moved.x() * moved.x() + moved.y() * moved.y();
+        if (!best || distance < bestDistance) {
+            best = at;
+            bestDistance = distance;
         }
     }
-    if (!nearest)
-        return std::nullopt;
-    return QPointF(std::clamp(position.x(), nearest->left(), nearest->right() - handle.width()),
-                   std::clamp(position.y(), nearest->top(), nearest->bottom() - handle.height()));
+    return best;
 }
 
 } // namespace inkvale

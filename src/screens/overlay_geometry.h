@@ -36,9 +36,11 @@ bool isPointerOverPanels(QPointF pointer, const PanelLayout& layout);
 // docks leave free, offset by half a typical toolbar so the toolbar itself ends up centred.
 QPointF locateToolbarPosition(QSizeF overlaySize, QMargins insets, bool horizontal);
 
-// A stored toolbar position can lie where no display is any more (a monitor unplugged since):
-// answers where to move it so its handle lies wholly on the nearest display, or none when it
-// already does. Displays in the overlay window's coordinates.
-std::optional<QPointF> rescueToolbarPosition(QPointF position, const QList<QRectF>& displays);
+// The whole toolbar must lie on one display: dragged to a corner, switched to vertical near the
+// bottom, expanded or grown near an edge, or left where a display was unplugged. Answers where
+// to move it (the least distance onto any one display; the top-left corner of the display wins
+// when the toolbar is larger than it), or none when it lies on one already. The toolbar and the
+// displays in the overlay window's coordinates.
+std::optional<QPointF> keepToolbarOnDisplay(QRectF toolbar, const QList<QRectF>& displays);
 
 } // namespace inkvale

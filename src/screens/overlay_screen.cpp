@@ -163,35 +163,35 @@ void OverlayScreen::showSettingsWindow() {
         };
     };
     const MultiMonitorService& displays = m_env.displays;
-    m_settingsWindow = new SettingsWindow(
-        m_env.workspace, m_env.settings,
-        SettingsDesktop{
-            .primaryDisplay = [&displays] { return displays.getPrimaryDisplay(); },
-            .totalOffset = [&displays] { return displays.getTotalOffset(); },
-            .allDisplays = [&displays] { return displays.getAllDisplays(); },
-            .chooseFolder = chooseFolderWithDialog,
-            .openUrl = launchUrl,
-            .shortcutRefusals = &m_controller->shortcutRefusals(),
-            .onShortcutRecordingChanged =
-                [c](bool recording) {
-                    if (c && c->isMounted())
-                        c->onShortcutRecordingChanged(recording);
-                },
-        },
-        SettingsWindowInputs{
-            .initialTab = ui.settingsInitialTab,
-            .onClose = call(&OverlayController::onSettingsClosed),
-            .onHoverEnter = call(&OverlayController::onSettingsHoverEnter),
-            .onHoverExit = call(&OverlayController::onSettingsHoverExit),
-            .onPopupOpened = call(&OverlayController::onSettingsPopupOpened),
-            .onPopupClosed = call(&OverlayController::onSettingsPopupClosed),
-            .onPositionChanged =
-                [c](QPointF position) {
-                    if (c && c->isMounted())
-                        c->onSettingsPositionChanged(position);
-                },
-        },
-        look, this);
+    m_settingsWindow =
+        new SettingsWindow(m_env.workspace, m_env.settings,
+                           SettingsDesktop{
+                               .primaryDisplay = [&displays] { return displays.getPrimaryDisplay(); },
+                               .totalOffset = [&displays] { return displays.getTotalOffset(); },
+                               .allDisplays = [&displays] { return displays.getAllDisplays(); },
+                               .chooseFolder = chooseFolderWithDialog,
+                               .openUrl = launchUrl,
+                               .shortcutRefusals = &m_controller->shortcutRefusals(),
+                               .onShortcutRecordingChanged =
+                                   [c](bool recording) {
+                                       if (c && c->isMounted())
+                                           c->onShortcutRecordingChanged(recording);
+                                   },
+                           },
+                           SettingsWindowInputs{
+                               .initialTab = ui.settingsInitialTab,
+                               .onClose = call(&OverlayController::onSettingsClosed),
+                               .onHoverEnter = call(&OverlayController::onSettingsHoverEnter),
+                               .onHoverExit = call(&OverlayController::onSettingsHoverExit),
+                               .onPopupOpened = call(&OverlayController::onSettingsPopupOpened),
+                               .onPopupClosed = call(&OverlayController::onSettingsPopupClosed),
+                               .onPositionChanged =
+                                   [c](QPointF position) {
+                                       if (c && c->isMounted())
+                                           c->onSettingsPositionChanged(position);
+                                   },
+                           },
+                           look, this);
 }
 
 bool OverlayScreen::isDarkModeActive() const {
@@ -235,6 +235,7 @@ FloatingToolbar* OverlayScreen::makeToolbar() {
                                         if (c)
                                             c->onToolbarSizeChanged(size);
                                     },
+                                .onDragEnded = call(&OverlayController::onToolbarDragEnded),
                                 .onOpenSettings =
                                     [c](int tab) {
                                         if (c)

@@ -263,6 +263,25 @@ TEST_F(OverlayControllerTest, TheToggleWorksFromAnywhereAndBringsAHiddenOverlayB
     EXPECT_TRUE(hotkeyFacility.registeredTexts().contains(QStringLiteral("Ctrl+Opt+Shift+D")));
 }
 
+// Grown past the display's edge, or let go there, the toolbar comes back whole, and the place
+// it ends at is kept for the next start. While the hand drags it, the hand decides.
+TEST_F(OverlayControllerTest, TheToolbarIsKeptWholeOnADisplayAfterItGrowsOrADragEnds) {
+    mount();
+    workspace->chrome().setToolbarPosition({1900, 20});
+    controller->onToolbarSizeChanged({560, 44});
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(1360, 20));
+    EXPECT_EQ(settings->values().toolbarPosition, QPointF(1360, 20));
+
+    workspace->chrome().setDraggingToolbar(true);
+    workspace->chrome().setToolbarPosition({1910, 1075});
+    controller->onToolbarSizeChanged({44, 620});
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(1910, 1075)) << "not while dragged";
+    workspace->chrome().setDraggingToolbar(false);
+    controller->onToolbarDragEnded();
+    EXPECT_EQ(workspace->chrome().toolbarPosition(), QPointF(1876, 460));
+    EXPECT_EQ(settings->values().toolbarPosition, QPointF(1876, 460));
+}
+
 TEST_F(OverlayControllerTest, TheTraysHideToolbarKeepsTheDrawingWhenTheSettingSaysSo) {
     mount();
     settings->setKeepDrawingsOnCollapse(true);

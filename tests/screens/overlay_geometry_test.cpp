@@ -69,30 +69,42 @@ TEST(LocateToolbar, CentresTheToolbarInTheFreeArea) {
     EXPECT_EQ(locateToolbarPosition({1920, 1080}, QMargins(60, 0, 0, 0), true), QPointF(740, 518));
 }
 
-TEST(RescueToolbar, BringsAHandleNoDisplayShowsFullyOntoTheNearestDisplay) {
+TEST(KeepToolbarOnDisplay, TheWholeToolbarEndsOnOneDisplayMovedTheLeastDistance) {
     const QList<QRectF> two{QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1280, 1024)};
     const QList<QRectF> one{QRectF(0, 0, 1920, 1080)};
+    const QSizeF horizontal(560, 44), vertical(44, 620), collapsed(44, 44);
     struct Case {
         const char* name;
         QList<QRectF> displays;
-        QPointF position;
+        QRectF toolbar;
         std::optional<QPointF> moved;
     } cases[] = {
-        {"on the first display it stays", two, {20, 20}, std::nullopt},
-        {"on the second display it stays", two, {3000, 900}, std::nullopt},
-        {"its display unplugged, it comes to the right edge of the one left",
+        {"on the first display it stays", two, {{20, 20}, horizontal}, std::nullopt},
+        {"on the second display it stays", two, {{3000, 900}, collapsed}, std::nullopt},
+        {"edge to edge it stays", one, {{1360, 1036}, horizontal}, std::nullopt},
+        {"dragged into the corner, it comes back whole",
          one,
-         {3000, 900},
-         QPointF(1876, 900)},
-        {"far below every display it comes up", one, {500, 5000}, QPointF(500, 1036)},
-        {"left of the desktop it comes to x 0", one, {-300, -40}, QPointF(0, 0)},
-        {"half over the edge counts as off", one, {1900, 20}, QPointF(1876, 20)},
-        {"below the shorter display it goes to the nearer one", two, {2500, 1050}, QPointF(2500, 980)},
-        {"no display at all: nowhere better to go", {}, {5000, 5000}, std::nullopt},
+         {{1910, 1075}, horizontal},
+         QPointF(1360, 1036)},
+        {"switched to vertical near the bottom, it moves up", one, {{20, 900}, vertical}, QPointF(20, 460)},
+        {"expanded at the right edge, it moves left", one, {{1900, 20}, horizontal}, QPointF(1360, 20)},
+        {"across two displays, onto the nearer", two, {{1700, 100}, horizontal}, QPointF(1920, 100)},
+        {"its display unplugged, onto the one left", one, {{3000, 900}, collapsed}, QPointF(1876, 900)},
+        {"far below every display it comes up", one, {{500, 5000}, collapsed}, QPointF(500, 1036)},
+        {"left of and above the desktop", one, {{-300, -40}, horizontal}, QPointF(0, 0)},
+        {"below the shorter display, onto the nearer one",
+         two,
+         {{2500, 1000}, collapsed},
+         QPointF(2500, 980)},
+        {"longer than the display, it keeps the display's start",
+         {QRectF(0, 0, 400, 300)},
+         {{100, 100}, vertical},
+         QPointF(100, 0)},
+        {"no display at all: nowhere better to go", {}, {{5000, 5000}, collapsed}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rescueToolbarPosition(c.position, c.displays), c.moved);
+        EXPECT_EQ(keepToolbarOnDisplay(c.toolbar, c.displays), c.moved);
     }
 }
 

@@ -645,6 +645,8 @@ void FloatingToolbar::dragEnd() {
     m_workspace.chrome().setDraggingToolbar(false);
     // Only the end of a drag is kept for the next start; the positions on the way are not.
     m_settings.setToolbarPosition(m_workspace.chrome().toolbarPosition());
+    if (m_inputs.onDragEnded)
+        m_inputs.onDragEnded();
 }
 
 void FloatingToolbar::handleToolGroupScroll(const QWheelEvent& event, const QList<DrawingTool>& members) {

@@ -43,6 +43,8 @@ struct FloatingToolbarInputs {
     std::function<void()> onMenuClosed;
     std::function<void()> onToggleWhiteboard;
     std::function<void(QSizeF)> onSizeChanged;
+    // A drag of the toolbar ended (its position is stored already).
+    std::function<void()> onDragEnded;
     std::function<void(int)> onOpenSettings;
     // The settings menu's "Hide" and "Quit".
     std::function<void()> onHide;
