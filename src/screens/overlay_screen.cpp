@@ -124,6 +124,7 @@ void OverlayScreen::onChromeChanged() {
 void OverlayScreen::rebuild() {
     m_whiteboard->setActive(m_env.workspace.chrome().isWhiteboardMode());
     m_whiteboard->setColor(m_env.settings.values().whiteboardColor);
+    m_canvas->setDarkMode(isDarkModeActive());
     if (m_toolbar) {
         m_toolbar->setSuppressHover(m_controller->toolbarSuppressesHover());
         m_toolbar->setWindowFocused(m_controller->ui().isWindowFocused);

@@ -262,6 +262,14 @@ void DrawingCanvas::tabletEvent(QTabletEvent* event) {
     event->accept();
 }
 
+void DrawingCanvas::setDarkMode(bool dark) {
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    if (m_textInputDialog)
+        updateTextInputDialog();
+}
+
 void DrawingCanvas::childEvent(QChildEvent* event) {
     if (event->added() && event->child()->isWidgetType()) {
         auto* child = static_cast<QWidget*>(event->child());
@@ -507,7 +515,8 @@ void DrawingCanvas::updateTextInputDialog() {
                                  m_drawing.pen().currentStrokeWidth() * textFontSizePerWidth,
                                  m_drawing.pen().currentTool(),
                                  m_textInputInitialText,
-                                 m_editingTextId};
+                                 m_editingTextId,
+                                 m_dark};
     if (m_textInputDialog) {
         m_textInputDialog->updateConfig(config);
         return;

@@ -55,6 +55,8 @@ public:
 
     // The layers, for the overlay and for tests.
     TextInputDialog* textInputDialog() const { return m_textInputDialog; }
+    // The overlay's theme, for the text entry's frame.
+    void setDarkMode(bool dark);
     InteractiveTextWidget* textWidget(const QString& id) const { return m_textWidgets.value(id); }
     PulsingCursor* cursorRing() const { return m_cursorRing; }
     StrokeLayer* strokeLayer() const { return m_strokeLayer; }
@@ -124,6 +126,7 @@ private:
     QHash<QString, InteractiveTextWidget*> m_textWidgets;
     QList<QString> m_textOrder;
     TextInputDialog* m_textInputDialog = nullptr;
+    bool m_dark = false;
 
     bool m_isTextInputVisible = false;
     QPointF m_textInputPosition;

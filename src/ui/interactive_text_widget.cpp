@@ -81,11 +81,12 @@ void InteractiveTextWidget::place() {
         setGeometry(QRect());
         return;
     }
-    // Widgets sit on whole pixels; the fraction moves into the text offset so the glyphs land
-    // exactly where the composited picture puts them.
-    const QPoint origin(static_cast<int>(std::floor(position.x())),
-                        static_cast<int>(std::floor(position.y())));
-    m_textOffset = position - QPointF(origin) + QPointF(padding, padding);
+    // The glyphs land exactly at the element's position, as the entry box and the composited
+    // picture put them; the padding (room for the selection frame) lies around them. Widgets sit
+    // on whole pixels, so the fraction moves into the text offset.
+    const QPointF corner = position - QPointF(padding, padding);
+    const QPoint origin(static_cast<int>(std::floor(corner.x())), static_cast<int>(std::floor(corner.y())));
+    m_textOffset = position - QPointF(origin);
     const QFontMetricsF metrics(annotationFont(m_element.fontSize()));
     const QSizeF text(metrics.horizontalAdvance(m_element.text()), metrics.height());
     setGeometry(

@@ -21,6 +21,11 @@ namespace inkvale {
 namespace {
 
 constexpr double lineHeight = 1.2;
+// The entry's frame around the line and the caret: a card to type on, so the box is seen at once
+// on any desktop, not only the caret.
+constexpr double frameInsetX = 6;
+constexpr double frameInsetY = 3;
+constexpr double frameRadius = 5;
 
 constexpr double caretWidth = 3;
 constexpr double caretGap = 1;
@@ -190,6 +195,31 @@ QRectF TextInputDialog::rowRect() const {
     return {m_currentPosition, QSizeF(textWidth() + caretGap + caretWidth, s * lineHeight)};
 }
 
+QRectF TextInputDialog::frameRect() const {
+    const QRectF row = rowRect();
+    return row.isEmpty() ? QRectF() : row.adjusted(-frameInsetX, -frameInsetY, frameInsetX, frameInsetY);
+}
+
+EntryFrameLook entryFrameLook(const QColor& text, bool dark) {
+    // The theme's card, unless the text's own colour would vanish on it (white on the light
+    // card, black on the dark one): then the other card.
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double l = luminance(text);
+    const double onLight = (1.0 + 0.05) / (l + 0.05);
+    const double onDark = (l + 0.05) / (luminance(QColor(0x1e, 0x1e, 0x1e)) + 0.05);
+    bool darkCard = dark;
+    if ((darkCard ? onDark : onLight) < 2.0)
+        darkCard = !darkCard;
+    if (darkCard)
+        return {QColor(0x1e, 0x1e, 0x1e, 0xe6), QColor(255, 255, 255, 0x59)};
+    return {QColor(255, 255, 255, 0xe6), QColor(0, 0, 0, 0x40)};
+}
+
 QRectF TextInputDialog::caretRect() const {
     if (!isDrawable())
         return {};
@@ -211,7 +241,10 @@ QRect TextInputDialog::rowPaintRect() const {
         return {};
     // Glyphs may reach a little past their advance (a leading "j", a trailing "f").
     const double overhang = effectiveFontSize() * 0.25 + 2;
-    return row.adjusted(-overhang, -overhang, overhang, overhang).united(caretGlowRect()).toAlignedRect();
+    return row.adjusted(-overhang, -overhang, overhang, overhang)
+        .united(caretGlowRect())
+        .united(frameRect().adjusted(-1, -1, 1, 1))
+        .toAlignedRect();
 }
 
 const QImage& TextInputDialog::caretGlow() {
@@ -263,6 +296,10 @@ void TextInputDialog::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const EntryFrameLook frame = entryFrameLook(m_config.color, m_config.dark);
+    painter.setPen(QPen(frame.border, 1));
+    painter.setBrush(frame.background);
+    painter.drawRoundedRect(frameRect().adjusted(0.5, 0.5, -0.5, -0.5), frameRadius, frameRadius);
     drawTextLine(painter, m_enteredText, m_currentPosition, m_config.color, effectiveFontSize());
 
     painter.setOpacity(caretOpacity());
@@ -333,7 +370,7 @@ void TextInputDialog::mousePressEvent(QMouseEvent* event) {
     // Every press is taken, so nothing under the box starts a stroke or a new entry.
     if (event->button() != Qt::LeftButton)
         return;
-    m_press = rowRect().contains(event->position()) ? PressKind::onRow : PressKind::outside;
+    m_press = frameRect().contains(event->position()) ? PressKind::onRow : PressKind::outside;
     m_pressPoint = event->position();
     m_positionAtPress = m_currentPosition;
     m_moved = false;

@@ -15,6 +15,13 @@ class QVariantAnimation;
 
 namespace inkvale {
 
+// The card the entry is typed on: its fill and its one-pixel border.
+struct EntryFrameLook {
+    QColor background;
+    QColor border;
+};
+EntryFrameLook entryFrameLook(const QColor& text, bool dark);
+
 struct TextInputConfig {
     QPointF initialPosition;
     QColor color;
@@ -22,6 +29,8 @@ struct TextInputConfig {
     DrawingTool tool = DrawingTool::text;
     std::optional<QString> initialText;
     std::optional<QString> editingId;
+    // The entry's frame follows the overlay's theme.
+    bool dark = false;
 };
 
 // The one-line text entry box. It is a transparent layer over the whole canvas (its parent):
@@ -57,6 +66,7 @@ public:
     // The text and caret, in this widget's (that is, the canvas's) coordinates; empty when
     // the position or size cannot be drawn.
     QRectF rowRect() const;
+    QRectF frameRect() const;
     QRectF caretRect() const;
 
 protected:

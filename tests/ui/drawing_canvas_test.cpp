@@ -4,6 +4,7 @@
 #include "models/settings_state.h"
 #include "platform/fake/fake_login_registration.h"
 #include "platform/json_preferences_store.h"
+#include "render/annotation_compositor.h"
 #include "support/state_fixture.h"
 #include "ui/interactive_text_widget.h"
 #include "ui/pulsing_cursor.h"
@@ -302,6 +303,52 @@ TEST_F(CanvasTest, TheRingFollowsThePointerOverATextToo) {
     QApplication::sendEvent(text, &e);
     EXPECT_EQ(canvas->hoverPosition(), QPointF(115, 110));
     EXPECT_TRUE(canvas->cursorRing()->isVisible());
+}
+
+// A text must not jump when Enter commits it, nor sit elsewhere in an exported picture: the
+// glyphs being typed, the committed ones and the exported ones land on the same pixels.
+TEST_F(CanvasTest, ATextSitsAtTheSamePixelsWhileTypedCommittedAndExported) {
+    settings->setCursorIndicatorEnabled(false);
+    workspace->setTool(T::text);
+    press({120.5, 140.25});
+    release({120.5, 140.25});
+    ASSERT_NE(canvas->textInputDialog(), nullptr);
+    const QRgb ink = workspace->pen().currentColor();
+    // The pen's red, wherever it is drawn (the entry's card around it does not count).
+    const auto inkBounds = [ink](const QImage& image) {
+        QRect bounds;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAlpha(p) > 128 && qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80)
+                    bounds |= QRect(x, y, 1, 1);
+            }
+        return bounds;
+    };
+    QTest::keyClicks(canvas->textInputDialog(), QStringLiteral("Slide 3"));
+    canvas->textInputDialog()->holdCaretAt(500); // blinked out: only the glyphs
+    const QRect typed = inkBounds(canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32));
+    ASSERT_FALSE(typed.isEmpty());
+    QTest::keyClick(canvas->textInputDialog(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(workspace->document().textElements().size(), 1);
+    const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage desktop(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    desktop.fill(Qt::transparent);
+    const QImage exported =
+        compositeAnnotationsOnDesktop(
+            desktop, AnnotationSnapshot{.textElements = workspace->document().textElements()},
+            QSizeF(canvas->size()))
+            .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(inkBounds(shown), inkBounds(exported));
+    const QRect committed = inkBounds(shown);
+    EXPECT_LE(std::abs(committed.left() - typed.left()) + std::abs(committed.top() - typed.top()), 1)
+        << "typed at " << typed.x() << "," << typed.y() << ", committed at " << committed.x() << ","
+        << committed.y();
+    EXPECT_LE(std::abs(committed.width() - typed.width()) + std::abs(committed.height() - typed.height()), 2);
+    for (int y = committed.top(); y <= committed.bottom(); ++y)
+        for (int x = committed.left(); x <= committed.right(); ++x)
+            ASSERT_EQ(shown.pixel(x, y), exported.pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(CanvasTest, AReleasedHighlighterStrokeShowsOnceAtItsOwnAlpha) {

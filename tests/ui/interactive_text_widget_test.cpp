@@ -89,17 +89,19 @@ protected:
     std::vector<QPointF> moves;
 };
 
-TEST_F(InteractiveTextWidgetTest, GlyphsSitFourPixelsInsideThePosition) {
+// The glyphs sit at the element's position exactly, where the entry box typed them and where an
+// exported picture draws them; the frame's room lies around them.
+TEST_F(InteractiveTextWidgetTest, GlyphsSitAtThePositionWithRoomForTheFrameAround) {
     for (QPointF position : {QPointF(100, 50), QPointF(100.5, 50.25)}) {
         SCOPED_TRACE(position.x());
         place(element(position));
-        EXPECT_EQ(widget->pos(), QPoint(100, 50));
+        EXPECT_EQ(widget->pos(), QPoint(96, 46));
 
         QImage expected(canvas.size(), QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::transparent);
         QPainter painter(&expected);
         painter.setRenderHint(QPainter::Antialiasing);
-        drawTextLine(painter, "Hi", position + QPointF(4, 4), QColor::fromRgba(blue), 40);
+        drawTextLine(painter, "Hi", position, QColor::fromRgba(blue), 40);
         painter.end();
         const QRect ink = inkBounds(renderOf(canvas));
         EXPECT_EQ(ink, inkBounds(expected));

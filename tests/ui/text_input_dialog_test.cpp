@@ -39,13 +39,16 @@ QImage renderOf(QWidget& widget) {
     return image;
 }
 
-// The box around every pixel with at least the given alpha, within the given area.
+// The box around every pixel of the text's red ink (the entry's white card around it does not
+// count) with at least the given alpha, within the given area.
 QRect inkBounds(const QImage& image, const QRect& area, int minAlpha = 128) {
     QRect bounds;
     for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
-            if (qAlpha(image.pixel(x, y)) >= minAlpha)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) >= minAlpha && qRed(p) > qGreen(p) + 40 && qRed(p) > qBlue(p) + 40)
                 bounds |= QRect(x, y, 1, 1);
+        }
     return bounds;
 }
 
@@ -354,9 +357,14 @@ TEST_F(TextInputDialogTest, CaretBlinksOutAndBackEverySecondWithAGlow) {
     dialog->holdCaretAt(0);
     QImage shown = renderOf(*dialog);
     EXPECT_EQ(shown.pixel(102, midY), red);
-    const int glowNear = qAlpha(shown.pixel(98, midY)); // two pixels left of the bar
-    EXPECT_GT(glowNear, 10);
-    EXPECT_LT(glowNear, 128);
+    // The glow tints the entry's card two pixels left of the bar (against the same pixel with the
+    // caret blinked out); twelve pixels left, past the card, nothing shows.
+    dialog->holdCaretAt(500);
+    const QImage blinkedOut = renderOf(*dialog);
+    dialog->holdCaretAt(0);
+    const int tint = qGreen(blinkedOut.pixel(98, midY)) - qGreen(shown.pixel(98, midY));
+    EXPECT_GT(tint, 10);
+    EXPECT_LT(tint, 128);
     EXPECT_EQ(qAlpha(shown.pixel(88, midY)), 0);
 
     dialog->holdCaretAt(500);
@@ -419,6 +427,15 @@ TEST_F(TextInputDialogTest, AnUndrawablePlaceOrSizeDrawsNothingButStillTakesKeys
         EXPECT_EQ(submits.back().text, "ab");
         delete dialog;
     }
+}
+
+// While typing, the entry is a card of its own, seen at once on any desktop, in either theme;
+// a text in the card's own colour gets the other card.
+TEST(EntryFrameLook, TheThemesCardUnlessTheTextWouldVanishOnIt) {
+    EXPECT_EQ(entryFrameLook(QColor(0xF4, 0x43, 0x36), false).background, QColor(255, 255, 255, 0xe6));
+    EXPECT_EQ(entryFrameLook(QColor(0xF4, 0x43, 0x36), true).background, QColor(0x1e, 0x1e, 0x1e, 0xe6));
+    EXPECT_EQ(entryFrameLook(Qt::white, false).background, QColor(0x1e, 0x1e, 0x1e, 0xe6));
+    EXPECT_EQ(entryFrameLook(Qt::black, true).background, QColor(255, 255, 255, 0xe6));
 }
 
 } // namespace
