@@ -130,7 +130,9 @@ QCoro::Task<> startUp(Program& p) {
         p.hotkeys = std::make_unique<UnavailableGlobalHotkeys>();
     TrayService::instance().init();
 
-    p.displayFacility = std::make_unique<QtDisplayFacility>();
+    p.displayFacility = std::make_unique<QtDisplayFacility>(
+        X11WindowControl::available() ? std::function<QSize()>(&X11WindowControl::rootSize)
+                                      : std::function<QSize()>());
     p.displays = std::make_unique<MultiMonitorService>(*p.displayFacility);
     TrayService::instance().attachWindow(*p.windowControl, *p.displays);
     QRect bounds(0, 0, 1920, 1080);

@@ -32,5 +32,28 @@ TEST(QtDisplayFacility, DescribesTheOffscreenScreen) {
     EXPECT_EQ(service.getTotalBounds(), EdgeRect::fromRectF(QRectF(screen->geometry())));
 }
 
+// A monitor declared far larger than the screen it lies on (30000 x 30000 on a 1920 x 1080
+// screen) would make a window of gigabytes that the window manager pushes away: only what the
+// screen shows counts, within X11's 16-bit coordinates.
+TEST(QtDisplayFacility, ADisplayCountsOnlyAsFarAsTheScreenShowsIt) {
+    const QSize screen(1920, 1080);
+    const struct {
+        const char* name;
+        QRect geometry;
+        QSize desktop;
+        QRect shown;
+    } cases[] = {
+        {"a display within the screen", {0, 0, 1920, 1080}, screen, {0, 0, 1920, 1080}},
+        {"the right one of two", {1920, 0, 1280, 1024}, {3200, 1080}, {1920, 0, 1280, 1024}},
+        {"far larger than the screen", {0, 0, 30000, 30000}, screen, {0, 0, 1920, 1080}},
+        {"wholly outside the screen", {3000, 0, 800, 600}, screen, {}},
+        {"no screen size known: only the 16-bit limit", {3000, 0, 40000, 600}, {}, {3000, 0, 29767, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QtDisplayFacility::shownPart(c.geometry, c.desktop), c.shown);
+    }
+}
+
 } // namespace
 } // namespace inkvale::test

@@ -58,6 +58,15 @@ bool X11WindowControl::available() {
     return x11Connection() != nullptr;
 }
 
+QSize X11WindowControl::rootSize() {
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return {};
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, x11RootWindow(c)), nullptr), &std::free);
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
 bool X11WindowControl::compositorRunning() {
     xcb_connection_t* c = x11Connection();
     if (!c)

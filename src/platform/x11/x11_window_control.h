@@ -3,6 +3,8 @@
 #include "platform/qt/qt_window_control.h"
 #include "platform/x11/x11_pointer_motion_watch.h"
 
+#include <QSize>
+
 #include <optional>
 
 namespace inkvale {
@@ -29,6 +31,8 @@ public:
     // Whether a compositing manager owns this screen's _NET_WM_CM selection; without one the
     // window cannot be transparent.
     static bool compositorRunning();
+    // The root window's size as the server has it now (it follows RandR), or an empty size.
+    static QSize rootSize();
     // Whether the application runs on an X server at all.
     static bool available();
 
