@@ -5,14 +5,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 namespace inkvale {
 
 namespace {
 
 constexpr int highlightMs = 150;
-constexpr int toolTipDelayMs = 1000;
 constexpr int iconSize = 18;
 constexpr qreal boxRadius = 8;
 constexpr int dotDiameter = 5;
@@ -35,9 +33,6 @@ CompactToolButton::CompactToolButton(QWidget* parent)
     : QWidget(parent), m_menu(this, PopupMenuMetrics{160, 150, 8, -4}) {
     setFixedSize(sizeHint());
     m_fill = new AnimatedColor(this, highlightMs);
-    m_toolTipTimer.setSingleShot(true);
-    m_toolTipTimer.setInterval(toolTipDelayMs);
-    connect(&m_toolTipTimer, &QTimer::timeout, this, &CompactToolButton::showToolTip);
 }
 
 CompactToolButton::~CompactToolButton() = default;
@@ -127,8 +122,6 @@ void CompactToolButton::enterEvent(QEnterEvent*) {
     m_hovered = true;
     m_menu.setAnchorHovered(true);
     restyle();
-    if (!m_toolTipText.isEmpty())
-        m_toolTipTimer.start();
     if (m_hasSubMenu && m_builder)
         m_menu.open(false);
     else if (m_coordinator)
@@ -136,8 +129,6 @@ void CompactToolButton::enterEvent(QEnterEvent*) {
 }
 
 void CompactToolButton::leaveEvent(QEvent*) {
-    m_toolTipTimer.stop();
-    QToolTip::hideText();
     m_hovered = false;
     m_menu.setAnchorHovered(false);
     restyle();
@@ -147,7 +138,6 @@ void CompactToolButton::leaveEvent(QEvent*) {
 
 void CompactToolButton::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    m_toolTipTimer.stop();
     press(); // runs on by itself when the focus step has to wait
 }
 
@@ -176,11 +166,6 @@ QCoro::Task<> CompactToolButton::press() {
         m_menu.close();
     else
         m_menu.open(true);
-}
-
-void CompactToolButton::showToolTip() {
-    if (m_hovered && !m_toolTipText.isEmpty())
-        QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), m_toolTipText, this);
 }
 
 } // namespace inkvale

@@ -78,7 +78,6 @@ protected:
 private:
     QCoro::Task<> press();
     void restyle();
-    void showToolTip();
 
     ToolbarLook m_look;
     ToolbarIcon m_icon = ToolbarIcon::cursor;
@@ -93,7 +92,6 @@ private:
     Backdrop m_backdrop;
     bool m_hovered = false;
     AnimatedColor* m_fill = nullptr;
-    QTimer m_toolTipTimer;
     PopupMenu m_menu; // last: closed (and its owner told) before anything above goes
 };
 

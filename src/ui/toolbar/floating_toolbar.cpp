@@ -79,8 +79,8 @@ QEasingCurve easeInOut() {
 FloatingToolbar::FloatingToolbar(MultiWorkspaceState& workspace, SettingsState& settings,
                                  FloatingToolbarInputs inputs, QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_settings(settings), m_inputs(std::move(inputs)),
-      m_decoration(new ToolbarDecoration(parent)), m_handle(new ToolbarHandle(this)),
-      m_tools(new QWidget(this)) {
+      m_tips(new ToolbarTips(this, &m_menus, this)), m_decoration(new ToolbarDecoration(parent)),
+      m_handle(new ToolbarHandle(this)), m_tools(new QWidget(this)) {
     // Every pixel of the frame is painted here, the corners from what lies beneath: Qt then has
     // nothing below the frame to repaint when anything inside it changes.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -93,6 +93,10 @@ FloatingToolbar::FloatingToolbar(MultiWorkspaceState& workspace, SettingsState& 
         .onDragUpdate = [this](QPointF p) { dragUpdate(p); },
         .onDragEnd = [this] { dragEnd(); },
         .onTap = [this] { m_workspace.toggleToolbarCollapse(); },
+    });
+    m_tips->attach(m_handle, [this] {
+        return tooltipFor(QStringLiteral("Collapse Toolbar"), QStringLiteral("toggle_toolbar")) +
+               QStringLiteral("\nDrag to move");
     });
 
     m_fade.setDuration(fadeMs);
@@ -139,6 +143,7 @@ void FloatingToolbar::setSuppressHover(bool on) {
     if (on == m_suppressHover)
         return;
     m_suppressHover = on;
+    m_tips->setSuppressed(on);
     for (const auto& suppress : m_suppressors)
         suppress(on);
 }
@@ -200,6 +205,9 @@ void FloatingToolbar::build() {
     m_handle->setLogoSvg(getToolbarIconSvg(m_dark, values.accentColor));
 
     m_menus.closeAllMenus();
+    m_tips->hide();
+    m_tips->setHorizontal(m_horizontal);
+    m_tips->setLook(m_look);
     m_refreshers.clear();
     m_suppressors.clear();
     for (QWidget* old : std::as_const(m_itemWidgets)) {
@@ -293,6 +301,17 @@ QWidget* FloatingToolbar::makeItem(ToolbarItem kind) {
             button->setColor(m_state.currentColor);
         });
         m_suppressors.push_back([button](bool on) { button->setSuppressHover(on); });
+        m_tips->attach(button, [this] {
+            const QList<ShortcutConfig>& shortcuts = m_settings.values().shortcuts;
+            QString tip = QStringLiteral("Stroke Width");
+            const QString wider = getShortcutForTooltip(shortcuts, QStringLiteral("stroke_increase"));
+            const QString thinner = getShortcutForTooltip(shortcuts, QStringLiteral("stroke_decrease"));
+            if (!wider.isEmpty())
+                tip += QStringLiteral("\nIncrease") + wider;
+            if (!thinner.isEmpty())
+                tip += QStringLiteral("\nDecrease") + thinner;
+            return tip;
+        });
         return button;
     }
     case I::colorSelector: {
@@ -306,6 +325,7 @@ QWidget* FloatingToolbar::makeItem(ToolbarItem kind) {
                                     m_tools);
         button->setOrientation(m_horizontal ? Qt::Horizontal : Qt::Vertical);
         m_refreshers.push_back([this, button] { button->setCurrentColor(m_state.currentColor); });
+        m_tips->attach(button, [] { return QStringLiteral("Color"); });
         return button;
     }
     }
@@ -324,6 +344,7 @@ CompactToolButton* FloatingToolbar::makeCompact(ToolbarIcon icon, const QString&
     button->setSuppressHover(m_suppressHover);
     button->setFocusWindow(m_inputs.focusWindow);
     m_suppressors.push_back([button](bool on) { button->setSuppressHover(on); });
+    m_tips->attach(button, [button] { return button->toolTipText(); });
     return button;
 }
 
@@ -475,6 +496,10 @@ QWidget* FloatingToolbar::makeQuickColors() {
             auto* swatch = new TinyColorButton(color, m_look, area);
             swatch->setObjectName(QStringLiteral("quickColor%1").arg(j));
             swatch->setOnTap([this, color] { m_workspace.setColor(color); });
+            m_tips->attach(swatch, [this, j] {
+                return tooltipFor(QStringLiteral("Quick Color %1").arg(j + 1),
+                                  QStringLiteral("color_%1").arg(j + 1));
+            });
             m_refreshers.push_back(
                 [this, swatch, color] { swatch->setSelected(m_state.currentColor == color); });
             row->addWidget(swatch);
@@ -485,7 +510,7 @@ QWidget* FloatingToolbar::makeQuickColors() {
 }
 
 QWidget* FloatingToolbar::makeSettingsButton() {
-    return new SettingsButton(
+    auto* button = new SettingsButton(
         SettingsButtonActions{
             .onOpenSettings = m_inputs.onOpenSettings,
             .onHide = m_inputs.onHide,
@@ -494,6 +519,8 @@ QWidget* FloatingToolbar::makeSettingsButton() {
             .onMenuClosed = m_inputs.onMenuClosed,
         },
         &m_menus, m_look, m_horizontal ? Qt::Horizontal : Qt::Vertical, m_tools);
+    m_tips->attach(button, [] { return QStringLiteral("Settings"); });
+    return button;
 }
 
 // --- showing the drawing's values ---

@@ -7,6 +7,7 @@
 #include "ui/toolbar/toolbar_icons.h"
 #include "ui/toolbar/toolbar_items.h"
 #include "ui/toolbar/toolbar_look.h"
+#include "ui/toolbar/toolbar_tips.h"
 #include "ui/toolbar/toolbar_ui_state.h"
 
 #include <QCoro/QCoroTask>
@@ -90,6 +91,7 @@ public:
     ToolbarDecoration* decoration() const { return m_decoration; }
     QWidget* toolsArea() const { return m_tools; }
     MenuCoordinator& menus() { return m_menus; }
+    ToolbarTips& tips() { return *m_tips; }
     const ToolbarUiState& uiState() const { return m_state; }
     const QList<ToolbarItem>& items() const { return m_items; }
     // The item widgets in order, dividers and the spacer included.
@@ -169,6 +171,7 @@ private:
     SettingsState& m_settings;
     FloatingToolbarInputs m_inputs;
     MenuCoordinator m_menus;
+    ToolbarTips* m_tips;
     QPointer<ToolbarDecoration> m_decoration;
     ToolbarHandle* m_handle;
     QWidget* m_tools;

@@ -383,19 +383,6 @@ TEST_F(ToolbarMenusTest, PressWaitsForTheWindowToTakeFocus) {
     EXPECT_EQ(pressed, 1);
 }
 
-TEST_F(ToolbarMenusTest, ToolTipAfterOneSecondOfRest) {
-    undo->setToolTipText(QStringLiteral("Undo (Ctrl+Z)"));
-    moveTo(undo);
-    QTest::qWait(600);
-    EXPECT_FALSE(QToolTip::isVisible());
-    QTest::qWait(600);
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Undo (Ctrl+Z)"));
-    moveTo(QPoint(700, 500));
-    QTest::qWait(400); // Qt's own short fade-out
-    EXPECT_FALSE(QToolTip::isVisible());
-}
-
 } // namespace
 } // namespace inkvale
 

@@ -364,5 +364,74 @@ TEST_F(FloatingToolbarTest, EveryMenuThatOpensIsReportedClosedOnce) {
     EXPECT_GE(menusOpened, 7);
 }
 
+// A tip beside the toolbar, on the side away from the display's edge, never over the next item
+// nor an open menu's rows.
+TEST(ToolbarTipPlacement, BesideTheToolbarOnTheSideAwayFromTheEdge) {
+    const QRect display(0, 0, 1920, 1080);
+    const QSize tip(120, 26);
+    const struct {
+        const char* name;
+        QRect toolbar;
+        QRect item;
+        bool horizontal;
+        QPoint at;
+    } cases[] = {
+        {"upright at the left: to its right, level with the item",
+         {20, 20, 46, 600},
+         {21, 100, 44, 34},
+         false,
+         {74, 103}},
+        {"upright at the right: to its left", {1854, 20, 46, 600}, {1855, 100, 44, 34}, false, {1726, 103}},
+        {"lying at the top: below it, centred on the item",
+         {300, 20, 600, 46},
+         {400, 21, 34, 44},
+         true,
+         {356, 74}},
+        {"lying at the bottom: above it", {300, 1014, 600, 46}, {400, 1015, 34, 44}, true, {356, 980}},
+        {"an item at the display's end: the tip stays on the display",
+         {20, 1000, 46, 80},
+         {21, 1060, 44, 20},
+         false,
+         {74, 1054}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = placeToolbarTip(c.toolbar, c.item, tip, c.horizontal, display);
+        EXPECT_EQ(at, c.at);
+        EXPECT_FALSE(QRect(at, tip).intersects(c.toolbar)) << "never over the toolbar's items";
+    }
+}
+
+TEST_F(FloatingToolbarTest, ATipShowsBesideTheToolbarAfterARestAndNeverOverAnOpenMenu) {
+    QWidget* redo = button(I::redo);
+    ASSERT_NE(redo, nullptr);
+    QTest::mouseMove(&host, redo->mapTo(&host, redo->rect().center()));
+    QTest::qWait(ToolbarTips::delayMs / 2);
+    EXPECT_EQ(toolbar->tips().shownTip(), nullptr) << "not before a moment of rest";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return toolbar->tips().shownTip() != nullptr; }, 2 * ToolbarTips::delayMs));
+    EXPECT_EQ(toolbar->tips().shownText(), "Redo (Ctrl+Shift+Z)");
+    const QRect tip = toolbar->tips().shownTip()->geometry();
+    EXPECT_GE(tip.left(), toolbar->geometry().right()) << "beside the upright toolbar, not below the button";
+    EXPECT_FALSE(tip.intersects(toolbar->geometry()));
+    QTest::mouseMove(&host, QPoint(700, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toolbar->tips().shownTip() == nullptr; }, 1000));
+
+    // The handle, the swatches and the settings button have tips too.
+    for (QWidget* item :
+         {static_cast<QWidget*>(toolbar->handle()), toolbar->findChild<QWidget*>("quickColor0")}) {
+        toolbar->tips().showFor(item);
+        EXPECT_FALSE(toolbar->tips().shownText().isEmpty());
+    }
+    EXPECT_EQ(toolbar->tips().shownText(), "Quick Color 1");
+
+    // With a menu open, no tip: it would cover the rows the user reaches for.
+    toolbar->menus().openMenu(QStringLiteral("screenshot"));
+    EXPECT_EQ(toolbar->tips().shownTip(), nullptr);
+    toolbar->tips().showFor(redo);
+    EXPECT_EQ(toolbar->tips().shownTip(), nullptr);
+    toolbar->menus().closeAllMenus();
+}
+
 } // namespace
 } // namespace inkvale::test
