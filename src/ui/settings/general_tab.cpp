@@ -5,6 +5,7 @@
 #include "ui/settings/setting_toggle_row.h"
 #include "ui/settings/settings_pages.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -44,8 +45,13 @@ QWidget* makeGeneralTab(SettingsPageContext& context) {
     SettingsState& settings = context.settings;
     auto* page = tabColumn();
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
-    layout->addWidget(settingsHeading(QStringLiteral("Preferences"), context.look));
-    layout->addWidget(makeToggleCard(generalToggles, settings, context.look));
+    // The reset stands beside the heading, reached without scrolling past every switch; asked
+    // to confirm, it opens under the heading.
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    head->addWidget(settingsHeading(QStringLiteral("Preferences"), context.look));
+    head->addStretch(1);
+    layout->addLayout(head);
 
     QPointer<SettingsPanel> panel(&context.panel);
     MultiWorkspaceState& workspace = context.workspace;
@@ -67,7 +73,11 @@ QWidget* makeGeneralTab(SettingsPageContext& context) {
         },
         context.look);
     reset->setObjectName(QStringLiteral("resetControl"));
-    layout->addWidget(reset);
+    if (context.panel.isResetConfirming())
+        layout->addWidget(reset);
+    else
+        head->addWidget(reset, 0, Qt::AlignVCenter);
+    layout->addWidget(makeToggleCard(generalToggles, settings, context.look));
     layout->addStretch(1);
     return page;
 }

@@ -6,6 +6,7 @@
 #include "ui/settings/settings_tab_list.h"
 #include "ui/settings/settings_tabs.h"
 #include "ui/settings/shortcuts_tab.h"
+#include "ui/thin_scroll_bar.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -203,6 +204,7 @@ void SettingsPanel::rebuild() {
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        styleThinScrollBar(scroll->verticalScrollBar(), m_look.dark);
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setWidget(content);
         // setWidget fills the content with the palette's window colour; the panel paints its own.

@@ -4,6 +4,7 @@
 #include "models/shortcut_keys.h"
 #include "models/shortcut_refusals.h"
 #include "ui/settings/settings_look.h"
+#include "ui/thin_scroll_bar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -104,13 +105,7 @@ ShortcutsTab::ShortcutsTab(ShortcutsTabEnvironment env, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    // A thin bar inside the card's rounded edge rather than the platform's bar with arrows.
-    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px 6px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(158, 158, 158, 0.45); border-radius: 3px;"
-        " min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    styleThinScrollBar(m_scroll->verticalScrollBar(), look().dark);
     auto* list = new ShortcutRowList;
     m_rowLayout = new QVBoxLayout(list);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 #include "ui/settings/section_card.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_switch.h"
+#include "ui/thin_scroll_bar.h"
 #include "ui/toolbar/toolbar_icons.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace inkvale {
@@ -101,6 +103,7 @@ QWidget* makeToolsTab(SettingsPageContext& context) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    styleThinScrollBar(scroll->verticalScrollBar(), context.look.dark);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(card);
     card->setAutoFillBackground(false);

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -314,6 +316,34 @@ TEST_F(SettingsTabsTest, HelpAndAboutOpenTheirPages) {
     settle();
     click(find<QAbstractButton>(QStringLiteral("privacyPolicy")));
     EXPECT_EQ(opened.back().path(), QStringLiteral("/privacy-policy"));
+}
+
+// In the dark theme no tab shows the platform's white scroll bar; and the reset is found at the
+// top of the General tab, not below every switch.
+TEST_F(SettingsTabsTest, ScrollBarsFollowTheThemeAndTheResetIsAtTheTop) {
+    for (const int tab : {0, 1, 2}) {
+        SCOPED_TRACE(tab);
+        open(tab, SettingsLook{.dark = true});
+        settle();
+        int scrolling = 0;
+        for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
+            if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                continue; // the tab list never shows one
+            ++scrolling;
+            EXPECT_TRUE(
+                area->verticalScrollBar()->styleSheet().contains(QStringLiteral("rgba(255, 255, 255")))
+                << "a bar in the dark theme's shade";
+        }
+        EXPECT_GE(scrolling, 1);
+        delete window;
+    }
+    open(0);
+    settle();
+    QWidget* reset = find<QWidget>(QStringLiteral("resetControl"));
+    ASSERT_NE(reset, nullptr);
+    const QPoint at = reset->mapTo(window, QPoint(0, 0));
+    EXPECT_LT(at.y(), 120) << "beside the heading, in view without scrolling";
+    EXPECT_TRUE(reset->visibleRegion().boundingRect().height() > 0);
 }
 
 TEST_F(SettingsTabsTest, AboutShowsTheProjectsOwnVersion) {
