@@ -3,6 +3,8 @@
 #include "base/clock.h"
 #include "models/drawing_tool.h"
 #include "models/text_element.h"
+#include "ui/canvas_pointer_input.h"
+#include "ui/canvas_text_layer.h"
 #include "ui/pen_eraser_rule.h"
 
 #include <QHash>
@@ -31,6 +33,9 @@ class TextInputDialog;
 //   the canvas itself (input; it paints the preview of a privacy region being dragged out),
 //   the cursor ring, the privacy regions with their delete button, the strokes, the text
 //   elements, the text entry box, the magnifier lens.
+//
+// A CanvasPointerInput turns the mouse and pen events into the drawing's operations; a
+// CanvasTextLayer keeps the texts and the entry box.
 class DrawingCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -46,18 +51,18 @@ public:
     void removeTextInputDialog();
 
     std::optional<QPointF> hoverPosition() const { return m_hoverPosition; }
-    bool isTextInputVisible() const { return m_isTextInputVisible; }
-    bool isPointerActive() const { return m_isPointerActive; }
-    bool isStroking() const { return m_isStroking; }
+    bool isTextInputVisible() const { return m_texts.isTextInputVisible(); }
+    bool isPointerActive() const { return m_input.isPointerActive(); }
+    bool isStroking() const { return m_input.isStroking(); }
     // How often the layers were rebuilt: once per change of the drawing is the budget.
     quint64 rebuildCount() const { return m_rebuildCount; }
-    bool isTemporaryEraserActive() const { return m_isTemporaryEraserActive; }
+    bool isTemporaryEraserActive() const { return m_input.isTemporaryEraserActive(); }
 
     // The layers, for the overlay and for tests.
-    TextInputDialog* textInputDialog() const { return m_textInputDialog; }
+    TextInputDialog* textInputDialog() const { return m_texts.textInputDialog(); }
     // The overlay's theme, for the text entry's frame.
     void setDarkMode(bool dark);
-    InteractiveTextWidget* textWidget(const QString& id) const { return m_textWidgets.value(id); }
+    InteractiveTextWidget* textWidget(const QString& id) const { return m_texts.textWidget(id); }
     PulsingCursor* cursorRing() const { return m_cursorRing; }
     StrokeLayer* strokeLayer() const { return m_strokeLayer; }
     PrivacyRegionsLayer* privacyRegions() const { return m_privacyRegions; }
@@ -86,11 +91,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void pointerDown(QPointF position, const PointerDeviceKind& device, int buttons);
-    void pointerMove(QPointF position);
-    void pointerUp();
-    void finishGesture();
-    static int penButtons(Qt::MouseButtons buttons);
     void setHoverPosition(std::optional<QPointF> position);
 
     void afterFirstFrame();
@@ -100,16 +100,10 @@ private:
     void rebuild();
     void updateCursorRing();
     void updateStrokeLayer();
-    void updateTextWidgets();
-    void updateTextInputDialog();
     void updatePrivacyRegions();
     void updatePrivacyPreview();
     void updateMagnifierLens();
     void restack();
-
-    void wireTextWidget(InteractiveTextWidget* widget, const QString& id);
-    void selectTextElement(const QString& id);
-    std::optional<TextElement> findTextElement(const QString& id) const;
 
     MultiWorkspaceState& m_drawing;
     SettingsState& m_settings;
@@ -123,27 +117,15 @@ private:
     MagnifierLens* m_magnifierLens;
     // The rectangle the preview of a new privacy region covers, normalised; none when not shown.
     std::optional<QRectF> m_privacyPreview;
-    QHash<QString, InteractiveTextWidget*> m_textWidgets;
-    QList<QString> m_textOrder;
-    TextInputDialog* m_textInputDialog = nullptr;
-    bool m_dark = false;
+    CanvasTextLayer m_texts;
+    CanvasPointerInput m_input;
 
-    bool m_isTextInputVisible = false;
-    QPointF m_textInputPosition;
-    std::optional<QString> m_textInputInitialText;
-    std::optional<QString> m_editingTextId;
     std::optional<QPointF> m_hoverPosition;
-    bool m_isPointerActive = false;
-    bool m_isStroking = false;
     quint64 m_rebuildCount = 0;
     bool m_strokeBehind = false; // the stroke layer waits for the next frame's points
     bool m_hoverBehind = false;  // the ring and the lens wait for the next frame's position
-    std::optional<DrawingTool> m_toolBeforeTemporaryEraser;
-    bool m_isTemporaryEraserActive = false;
-    std::optional<TextElement> m_textElementBeforeEdit;
     QMetaObject::Connection m_eventSubscription;
     bool m_firstFramePainted = false;
-    bool m_penGestureIsMouse = false;
 };
 
 } // namespace inkvale

@@ -2,24 +2,23 @@
 
 #include "models/drawing_tool.h"
 #include "models/settings.h"
+#include "ui/toolbar/floating_toolbar_inputs.h"
 #include "ui/toolbar/menu_coordinator.h"
+#include "ui/toolbar/toolbar_backdrop.h"
 #include "ui/toolbar/toolbar_decoration.h"
 #include "ui/toolbar/toolbar_icons.h"
+#include "ui/toolbar/toolbar_item_factory.h"
 #include "ui/toolbar/toolbar_items.h"
 #include "ui/toolbar/toolbar_look.h"
+#include "ui/toolbar/toolbar_size_animation.h"
 #include "ui/toolbar/toolbar_tips.h"
 #include "ui/toolbar/toolbar_ui_state.h"
 
-#include <QCoro/QCoroTask>
-#include <QGraphicsOpacityEffect>
-#include <QImage>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
-#include <vector>
 
 class QBoxLayout;
 class QWheelEvent;
@@ -28,34 +27,7 @@ namespace inkvale {
 
 class MultiWorkspaceState;
 class SettingsState;
-class CompactToolButton;
 class ToolbarHandle;
-
-// What the owner gives the toolbar; the toolbar never changes any of it.
-struct FloatingToolbarInputs {
-    std::function<void()> onUndo;
-    std::function<void()> onRedo;
-    std::function<void()> onClear;
-    std::function<void()> onScreenshot;
-    std::function<void()> onRegionScreenshot;
-    std::function<void()> onHoverEnter;
-    std::function<void()> onHoverExit;
-    std::function<void()> onMenuOpened;
-    std::function<void()> onMenuClosed;
-    std::function<void()> onToggleWhiteboard;
-    std::function<void(QSizeF)> onSizeChanged;
-    // A drag of the toolbar ended (its position is stored already).
-    std::function<void()> onDragEnded;
-    std::function<void(int)> onOpenSettings;
-    // The settings menu's "Hide" and "Quit".
-    std::function<void()> onHide;
-    std::function<void()> onQuit;
-    // Gives the overlay window the keyboard focus, resolving once it has it.
-    std::function<QCoro::Task<>()> focusWindow;
-    // Paints what lies beneath the toolbar in the window (the board and the drawing) for an area
-    // of the parent's coordinates, without a paint event; the frame blurs it behind itself.
-    std::function<void(QPainter&, const QRect&)> paintBackdrop;
-};
 
 // The floating toolbar: a handle followed by the tools area, laid out along one axis, over the
 // drawing inside the overlay window. It observes the pen, the chrome and the settings; a change
@@ -64,7 +36,8 @@ struct FloatingToolbarInputs {
 // The frame is an opaque widget that paints every pixel it covers itself, the rounded corners
 // included (from what lies beneath, which it also blurs behind its background): Qt then never
 // repaints the drawing canvas for a button's hover highlight or a rebuild. Its shadows live in
-// a ToolbarDecoration below it.
+// a ToolbarDecoration below it, what it shows of the window beneath in a ToolbarBackdrop; a
+// ToolbarItemFactory makes its items and a ToolbarSizeAnimation moves its far edges.
 class FloatingToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -105,11 +78,11 @@ public:
     QColor borderColor() const { return m_borderColor; }
     // The size the frame is heading for; size() while an animation runs is on its way there.
     QSize targetSize() const;
-    std::optional<QSizeF> lastReportedSize() const { return m_lastReportedSize; }
+    std::optional<QSizeF> lastReportedSize() const { return m_sizeAnimation.lastReportedSize(); }
     // How often the items were made anew (settings, theme) and refreshed (drawing values).
     int buildCount() const { return m_buildCount; }
     int refreshCount() const { return m_refreshCount; }
-    int backdropRenderCount() const { return m_backdropRenders; }
+    int backdropRenderCount() const { return m_backdrop.renderCount(); }
 
     // Wheel over a group of several tools: steps through its members.
     void handleToolGroupScroll(const QWheelEvent& event, const QList<DrawingTool>& members);
@@ -130,28 +103,8 @@ private:
     // Shows the current drawing values on the items, the handle, the frame and its shadows.
     void refresh();
     void layoutContent();
-    void applyTargetSize(bool animate);
-    void scheduleSizeReport();
-    void reportSize();
     void updateDecoration();
     void updateBorder();
-    void renderBackdrop();
-
-    QWidget* makeItem(ToolbarItem kind);
-    CompactToolButton* makeCompact(ToolbarIcon icon, const QString& tooltip, std::function<void()> onPressed);
-    QWidget* makeDivider();
-    // moreTooltip: a line more under the tooltip's label and shortcut.
-    QWidget* makeToolButton(DrawingTool tool, const QString& label, const QString& moreTooltip = {});
-    QWidget* makeGroupButton(ToolbarItem kind);
-    QWidget* makeScreenshotGroup();
-    static QList<std::pair<DrawingTool, QString>> namedMembers(const QList<ToolConfig>& tools,
-                                                               const QList<DrawingTool>& members);
-    QWidget* toolRows(const QList<std::pair<DrawingTool, QString>>& rows, bool highlightCurrent,
-                      std::function<void(DrawingTool)> choose);
-    QWidget* makeWhiteboardButton();
-    QWidget* makeQuickColors();
-    QWidget* makeSettingsButton();
-    QString tooltipFor(const QString& label, const QString& action) const;
 
     void dragStart(QPointF pointer);
     void dragUpdate(QPointF pointer);
@@ -176,9 +129,6 @@ private:
     ToolbarHandle* m_handle;
     QWidget* m_tools;
     QBoxLayout* m_toolsLayout = nullptr;
-    QGraphicsOpacityEffect* m_fadeEffect = nullptr;
-    QVariantAnimation m_fade;
-    QVariantAnimation m_resize;
     QVariantAnimation m_borderAnimation;
 
     ToolbarUiState m_state;
@@ -192,22 +142,15 @@ private:
     QColor m_borderColor;
     QList<ToolbarItem> m_items;
     QList<QWidget*> m_itemWidgets;
-    std::vector<std::function<void()>> m_refreshers;
-    std::vector<std::function<void(bool)>> m_suppressors;
     DrawingTool m_lastDrawTool = DrawingTool::freehand;
     DrawingTool m_lastShapeTool = DrawingTool::line;
     std::optional<QPointF> m_dragGrabOffset;
-    std::optional<QSizeF> m_lastReportedSize;
-    bool m_sizeReportPending = false;
-    bool m_sized = false;
-
-    bool m_backdropStale = true;
-    QImage m_sharpBackdrop; // what lies beneath, for the corners
-    QImage m_blurredInside; // blurred, under the background colour, for the inside
+    ToolbarItemFactory m_itemFactory;
+    ToolbarBackdrop m_backdrop;
+    ToolbarSizeAnimation m_sizeAnimation;
 
     int m_buildCount = 0;
     int m_refreshCount = 0;
-    int m_backdropRenders = 0;
 };
 
 } // namespace inkvale
