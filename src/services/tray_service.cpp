@@ -7,10 +7,12 @@
 #include "services/tray_icon_path.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <coroutine>
 
@@ -228,7 +230,9 @@ void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::Trigger:
     case QSystemTrayIcon::DoubleClick:
         break;
-    case QSystemTrayIcon::Context:     // Qt has shown the menu already
+    case QSystemTrayIcon::Context:
+        showMenuIfNobodyDid();
+        return;
     case QSystemTrayIcon::MiddleClick: // nothing to do
     case QSystemTrayIcon::Unknown:
         return;
@@ -243,6 +247,17 @@ void TrayService::handleActivation(QSystemTrayIcon::ActivationReason reason) {
         loggingFailure(showApp()); // not awaited: the click's own value goes out behind "app_shown"
     }
     emitLater(TrayAction::trayIconClick);
+}
+
+void TrayService::showMenuIfNobodyDid() {
+    // An XEmbed tray (trayer, tint2) has Qt show the menu on the press itself, and a
+    // StatusNotifierItem host that reads the exported menu shows it on its own without asking.
+    // A host that asks (swaybar sends ContextMenu) gets nothing unless we show it: looked at in
+    // the next turn, once Qt has done whatever it does for the click.
+    QTimer::singleShot(0, this, [this] {
+        if (m_menu && !m_menu->isVisible() && !m_quitting)
+            m_menu->popup(QCursor::pos());
+    });
 }
 
 void TrayService::handleMenuItem(TrayMenuItem item) {

@@ -74,9 +74,11 @@ public:
     QCoro::Task<bool> bringForward();
 
     // What the desktop reports about the icon. A left click (or a double click, which the desktop
-    // sends in place of the second press) shows the overlay; the right button's menu is shown
-    // by Qt; the middle button does nothing.
+    // sends in place of the second press) shows the overlay; the right button shows the menu
+    // (Qt or the host does, or we do when the host asks); the middle button does nothing.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    // The right button's menu, shown where the pointer is when the host asked us to show it.
+    void showMenuIfNobodyDid();
     void handleMenuItem(TrayMenuItem item);
 
     // The program is quitting (a save may take a while): from now on clicks on the icon and its

@@ -19,6 +19,7 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -222,7 +223,7 @@ TEST_F(TrayServiceTest, WhatEachButtonOnTheIconDoesWhileTheOverlayIsShown) {
     const Case cases[] = {
         {QSystemTrayIcon::Trigger, bringForward}, // the bounds stay as they are
         {QSystemTrayIcon::DoubleClick, bringForward},
-        {QSystemTrayIcon::Context, {}}, // Qt shows the menu itself
+        {QSystemTrayIcon::Context, {}}, // the menu, and nothing of the overlay
         {QSystemTrayIcon::MiddleClick, {}},
         {QSystemTrayIcon::Unknown, {}},
     };
@@ -233,6 +234,21 @@ TEST_F(TrayServiceTest, WhatEachButtonOnTheIconDoesWhileTheOverlayIsShown) {
         EXPECT_EQ(events, c.expected) << "reason " << int(c.reason);
         EXPECT_TRUE(tray.isAppVisible());
     }
+}
+
+// A StatusNotifierItem host that asks the program to show its menu (swaybar) gets it at the
+// pointer; where Qt or the host has shown it already, nothing opens twice.
+TEST_F(TrayServiceTest, TheRightButtonOpensTheMenuWhereNobodyElseDid) {
+    QMenu* menu = tray.contextMenu();
+    ASSERT_NE(menu, nullptr);
+    tray.handleActivation(QSystemTrayIcon::Context);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 1000));
+    const QPoint shownAt = menu->pos();
+    tray.handleActivation(QSystemTrayIcon::Context); // shown already: left as it is
+    settle();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), shownAt);
+    menu->hide();
 }
 
 TEST_F(TrayServiceTest, LeftClickOnAHiddenOverlayShowsItOverEveryDisplay) {
