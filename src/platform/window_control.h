@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <qcoro/qcorotask.h>
@@ -20,6 +21,14 @@ public:
     // false: the window takes pointer input.
     virtual void setIgnoreMouseEvents(bool ignore) = 0;
     virtual bool ignoresMouseEvents() const = 0;
+    // While the window lets pointer events through, these parts of it (window coordinates: the
+    // toolbar, the settings window) still take them, so a panel gets its own hover and clicks
+    // and nothing needs to poll for the pointer. Answers false where the desktop cannot (the
+    // whole window is then either through or not, and the overlay polls).
+    virtual bool setInputPanels(const QRegion& panels) {
+        Q_UNUSED(panels);
+        return false;
+    }
 
     // Logical pixels of the virtual desktop.
     virtual QPoint cursorPosition() const = 0;

@@ -51,6 +51,8 @@ void ClickThroughController::updateClickThrough() {
         .isSnackBarVisible = m_ui.isSnackBarVisible,
         .isPointerOverUi = m_ui.isPointerOverUi,
     };
+    // The panels first: letting the pointer through then leaves them hittable at once.
+    m_panelsInRegion = m_window.setInputPanels(panelsRegion(panelLayout()));
     // Issued on every evaluation, also when nothing changed: the last evaluation always wins.
     m_window.setIgnoreMouseEvents(!windowTakesInput(in));
     if (m_ui.isPointerOverUi != overBefore)
@@ -66,6 +68,10 @@ void ClickThroughController::primePenInputCapture() {
 }
 
 void ClickThroughController::startCursorPoll() {
+    m_panelsInRegion = m_window.setInputPanels(panelsRegion(panelLayout()));
+    // The panels get their own hover: nothing needs to ask the server where the pointer is.
+    if (m_panelsInRegion)
+        return;
     m_cursorPollTimer.start(m_timing.pollMs);
 }
 
@@ -94,15 +100,20 @@ void ClickThroughController::pollPointerOverPanels() {
 }
 
 bool ClickThroughController::hoverDecides() const {
-    // With the cursor tool the poll decides; a region selection covers the toolbar.
+    // With the cursor tool the poll decides unless the panels are in the window's input region;
+    // a region selection covers the toolbar.
     return m_mounted && !m_ui.isSelectingRegion && !m_ui.isRegionDragActive &&
-           m_workspace.pen().currentTool() != DrawingTool::cursor;
+           (m_panelsInRegion || m_workspace.pen().currentTool() != DrawingTool::cursor);
 }
 
 bool ClickThroughController::pointerOverPanelsNow() const {
     const QPoint pointer = m_window.cursorPosition() - m_window.windowPosition();
+    return isPointerOverPanels(QPointF(pointer), panelLayout());
+}
+
+PanelLayout ClickThroughController::panelLayout() const {
     const auto& state = m_workspace.drawingState();
-    const PanelLayout layout{
+    return PanelLayout{
         .toolbarPosition = state.chrome().toolbarPosition(),
         .toolbarHorizontal = m_settings.values().isToolbarHorizontal,
         .toolbarCollapsed = state.chrome().isToolbarCollapsed(),
@@ -110,7 +121,6 @@ bool ClickThroughController::pointerOverPanelsNow() const {
         .settingsWindowPosition =
             m_ui.isSettingsOpen ? m_ui.settingsWindowPosition : std::optional<QPointF>(),
     };
-    return isPointerOverPanels(QPointF(pointer), layout);
 }
 
 void ClickThroughController::setPointerOverUi(bool over) {

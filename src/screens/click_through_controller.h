@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "screens/overlay_geometry.h"
 #include "screens/overlay_ui_state.h"
 
 #include <QObject>
@@ -24,7 +25,9 @@ struct ClickThroughTiming {
 // Keeps the overlay window's pointer pass-through in step with what the overlay needs: drawing,
 // panels under the pointer, pop-ups, screenshots, and a short priming window after the overlay
 // comes back so a pen stroke started at once lands on it. While the window lets the pointer
-// through it receives no motion at all, so a cheap poll of the cursor finds the panels.
+// through, its panels (the toolbar, the settings window) stay in its input region, so they get
+// their own hover and clicks. Where the desktop cannot keep such a region, the window receives
+// no motion at all, and a cheap poll of the cursor finds the panels instead.
 class ClickThroughController : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +42,8 @@ public:
 
     void updateClickThrough();
     void primePenInputCapture();
-    // While the window lets the pointer through, X sends it no motion at all: every 50 ms the
-    // poll compares the pointer with the panels' rectangles and takes the pointer over a panel.
+    // Only where the window cannot keep its panels in its input region: every 50 ms the poll
+    // compares the pointer with the panels' rectangles and takes the pointer over a panel.
     void startCursorPoll();
     void pollPointerOverPanels();
     void onToolbarHoverEnter();
@@ -61,6 +64,7 @@ private:
     bool pollMayRun() const;
     bool hoverDecides() const;
     bool pointerOverPanelsNow() const;
+    PanelLayout panelLayout() const;
     void setPointerOverUi(bool over);
     void syncHotkeyScope();
 
@@ -75,8 +79,9 @@ private:
     QTimer m_penPrimeTimer;
     QTimer m_cursorPollTimer;
     bool m_mounted = true;
-    bool m_cursorWatched = false; // what the window was last told
-    bool m_hoverDecided = false;  // hoverDecides() at the last evaluation
+    bool m_cursorWatched = false;  // what the window was last told
+    bool m_hoverDecided = false;   // hoverDecides() at the last evaluation
+    bool m_panelsInRegion = false; // the window keeps the panels in its input region
 };
 
 } // namespace inkvale

@@ -431,9 +431,11 @@ void OverlayController::onSettingsPopupClosed() {
 }
 
 void OverlayController::onSettingsPositionChanged(QPointF position) {
-    // Read by the cursor poll; nothing on screen depends on it.
-    if (m_mounted)
-        m_ui.settingsWindowPosition = position;
+    if (!m_mounted)
+        return;
+    // In the window's input region (and read by the cursor poll where there is no region).
+    m_ui.settingsWindowPosition = position;
+    m_clickThrough.updateClickThrough();
 }
 
 void OverlayController::onPopupCountChanged() {
@@ -444,8 +446,10 @@ void OverlayController::onPopupCountChanged() {
 void OverlayController::onToolbarSizeChanged(QSizeF size) {
     if (!m_mounted)
         return;
-    // Read by the cursor poll on its next look.
+    // The window's input region holds the toolbar's area (the cursor poll reads it where the
+    // region cannot).
     m_ui.toolbarSize = size;
+    m_clickThrough.updateClickThrough();
     // Grown (expanded, turned, wider), the toolbar may reach past its display's edge. Not while
     // it is dragged: the hand decides until it lets go.
     if (!m_env.workspace.chrome().isDraggingToolbar())

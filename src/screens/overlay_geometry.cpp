@@ -26,6 +26,13 @@ bool isPointerOverPanels(QPointF pointer, const PanelLayout& layout) {
            EdgeRect::fromRectF(QRectF(*layout.settingsWindowPosition, settingsWindowSize)).contains(pointer);
 }
 
+QRegion panelsRegion(const PanelLayout& layout) {
+    QRegion region(toolbarHoverRect(layout).toAlignedRect());
+    if (layout.settingsWindowPosition)
+        region += QRectF(*layout.settingsWindowPosition, settingsWindowSize).toAlignedRect();
+    return region;
+}
+
 QPointF locateToolbarPosition(QSizeF overlaySize, QMargins insets, bool horizontal) {
     const QPointF centre(insets.left() + (overlaySize.width() - insets.left() - insets.right()) / 2,
                          insets.top() + (overlaySize.height() - insets.top() - insets.bottom()) / 2);

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 #include <optional>
@@ -31,6 +32,9 @@ inline constexpr QSizeF settingsWindowSize{720, 580};
 QRectF toolbarHoverRect(const PanelLayout& layout);
 // Left and top edges count as inside, right and bottom edges as outside.
 bool isPointerOverPanels(QPointF pointer, const PanelLayout& layout);
+// The same areas as the window's input region while the pointer goes through: whole pixels
+// covering them.
+QRegion panelsRegion(const PanelLayout& layout);
 
 // Where "locate toolbar" puts the toolbar: centred in the part of the overlay that panels and
 // docks leave free, offset by half a typical toolbar so the toolbar itself ends up centred.

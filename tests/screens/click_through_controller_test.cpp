@@ -214,5 +214,36 @@ TEST_F(ClickThroughTest, FocusPrimesAndRebuildsOnlyOnChange) {
     EXPECT_EQ(rebuilds, 1);
 }
 
+// Where the window keeps its panels in its input region (X11's input shape), the toolbar and the
+// settings window get their own hover and clicks while the pointer goes through elsewhere:
+// nothing polls the server for the pointer, and a click the instant the pointer lands on the
+// toolbar reaches it.
+TEST_F(ClickThroughTest, WithPanelsInTheInputRegionNothingPollsAndHoverDecides) {
+    window.inputPanelsSupported = true;
+    controller->startCursorPoll();
+    EXPECT_FALSE(controller->isPolling());
+    controller->updateClickThrough();
+    EXPECT_FALSE(takesInput());
+    // The default toolbar, upright at (20, 20), unmeasured: its whole possible length.
+    EXPECT_EQ(window.panels, QRegion(QRect(15, 15, 54, 510)));
+
+    ui.toolbarSize = QSizeF(46, 300);
+    ui.isSettingsOpen = true;
+    ui.settingsWindowPosition = QPointF(600, 200);
+    workspace->chrome().setToolbarPosition({100, 40});
+    controller->updateClickThrough();
+    EXPECT_EQ(window.panels, QRegion(QRect(95, 35, 54, 310)) + QRegion(QRect(600, 200, 720, 580)));
+
+    // With the cursor tool the toolbar's own hover now decides (the pointer was looked for once,
+    // when hover took over).
+    window.cursorQueries = 0;
+    controller->onToolbarHoverEnter();
+    EXPECT_TRUE(ui.isPointerOverUi);
+    EXPECT_TRUE(takesInput());
+    controller->onToolbarHoverExit();
+    EXPECT_FALSE(takesInput());
+    EXPECT_EQ(window.cursorQueries, 0) << "the server is never asked where the pointer is";
+}
+
 } // namespace
 } // namespace inkvale

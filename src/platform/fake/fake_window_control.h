@@ -3,6 +3,7 @@
 #include "platform/window_control.h"
 
 #include <QList>
+#include <QRegion>
 
 namespace inkvale {
 
@@ -14,6 +15,10 @@ public:
         m_ignore = ignore;
     }
     bool ignoresMouseEvents() const override { return m_ignore; }
+    bool setInputPanels(const QRegion& region) override {
+        panels = region;
+        return inputPanelsSupported;
+    }
     QPoint cursorPosition() const override {
         ++cursorQueries;
         return cursor;
@@ -41,6 +46,8 @@ public:
     void setAlwaysOnTop() override { ++alwaysOnTopCalls; }
 
     QList<bool> ignoreCalls;
+    QRegion panels;
+    bool inputPanelsSupported = false; // as the Qt-only window; X11's answers true
     QPoint cursor{-1000, -1000};
     QPoint position;
     QSize size{1920, 1080};

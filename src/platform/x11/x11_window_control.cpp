@@ -3,11 +3,13 @@
 #include "platform/x11/x11_connection.h"
 
 #include <QGuiApplication>
+#include <QList>
 #include <QWidget>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -83,20 +85,47 @@ bool X11WindowControl::compositorRunning() {
     return owner && owner->owner != XCB_NONE;
 }
 
+bool X11WindowControl::setInputPanels(const QRegion& panels) {
+    if (panels == m_panels)
+        return true;
+    m_panels = panels;
+    if (m_ignore)
+        applyIgnoreMouseEvents();
+    return true;
+}
+
 void X11WindowControl::applyIgnoreMouseEvents() {
     xcb_connection_t* c = x11Connection();
     QWidget* w = window();
-    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created))
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) {
+        m_appliedShape.reset();
         return; // applied once the native window exists (WinIdChange / Show)
+    }
     const auto id = static_cast<xcb_window_t>(w->winId());
+    // In device pixels: the shape is the server's, and the window may be scaled.
+    const qreal ratio = w->devicePixelRatioF();
+    const std::optional<QRegion> wanted = m_ignore ? std::optional<QRegion>(m_panels) : std::nullopt;
+    if (wanted == m_appliedShape && m_appliedShape.has_value() == m_ignore)
+        return; // the server has this shape already: a request per evaluation would be wasted
     if (m_ignore) {
-        // An empty input region: nothing of the window can be hit.
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0,
-                             nullptr);
+        // Only the panels can be hit; an empty list makes nothing of the window hittable.
+        QList<xcb_rectangle_t> rects;
+        for (const QRect& r : m_panels) {
+            const QRect device(
+                QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+                QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
+            rects.append(xcb_rectangle_t{qint16(std::clamp(device.x(), -32768, 32767)),
+                                         qint16(std::clamp(device.y(), -32768, 32767)),
+                                         quint16(std::clamp(device.width(), 0, 65535)),
+                                         quint16(std::clamp(device.height(), 0, 65535))});
+        }
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             quint32(rects.size()), rects.constData());
     } else {
         // No input shape at all: the whole window takes input again.
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
     }
+    m_appliedShape = wanted;
     xcb_flush(c);
 }
 

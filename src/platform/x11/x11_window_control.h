@@ -3,16 +3,17 @@
 #include "platform/qt/qt_window_control.h"
 #include "platform/x11/x11_pointer_motion_watch.h"
 
+#include <QRegion>
 #include <QSize>
 
 #include <optional>
 
 namespace inkvale {
 
-// On X11 the overlay lets pointer input through by emptying its input shape (the SHAPE
-// extension's input kind): the X server then delivers every press and motion to the window
-// beneath, while the picture stays. Qt's own transparent-for-input flag is never used here, as
-// it would reset the shape behind our back.
+// On X11 the overlay lets pointer input through by shrinking its input shape (the SHAPE
+// extension's input kind) to its panels: the X server then delivers every press and motion
+// elsewhere to the window beneath, while the picture stays, and the panels get their own. Qt's own
+// transparent-for-input flag is never used here, as it would reset the shape behind our back.
 class X11WindowControl : public QtWindowControl {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     bool isActive() const override;
     // A round trip: once the server answers, it has applied the input shape asked for before.
     QCoro::Task<> flushRequests() override;
+    // The panels form the input shape while the pointer goes through.
+    bool setInputPanels(const QRegion& panels) override;
 
     // Whether a compositing manager owns this screen's _NET_WM_CM selection; without one the
     // window cannot be transparent.
@@ -44,6 +47,8 @@ private:
     // not wait long for the poll to notice. Five round trips a second cost next to nothing.
     static constexpr int looksBetweenForcedQueries = 4;
 
+    QRegion m_panels;
+    std::optional<QRegion> m_appliedShape; // none: the whole window takes input
     mutable X11PointerMotionWatch m_motion;
     mutable std::optional<QPoint> m_lastCursor;
     mutable int m_looksSinceQuery = 0;
