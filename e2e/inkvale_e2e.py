@@ -110,13 +110,85 @@ class Desktop:
                 int(field["Width"]), int(field["Height"]))
 
     def active_window(self):
-        out = self.xdotool("getactivewindow", check=False).strip()
+        """The window with the keyboard focus (the X server's input focus, walked up to the window
+        that has a class): the overlay is no window manager's, so _NET_ACTIVE_WINDOW never names
+        it."""
+        out = self.xdotool("getwindowfocus", check=False).strip()
         return int(out) if out.isdigit() else None
 
+    def top_level(self, window):
+        """The child of the root that holds the window: itself, or the window manager's frame."""
+        for _ in range(16):
+            tree = self.run("xwininfo", "-tree", "-id", str(window), check=False)
+            root = parent = None
+            for line in tree.splitlines():
+                if "Root window id:" in line:
+                    root = int(line.split(":")[1].split()[0], 16)
+                elif "Parent window id:" in line:
+                    parent = int(line.split(":")[1].split()[0], 16)
+            if parent is None or parent == root:
+                return window
+            window = parent
+        return window
+
     def stacking(self):
-        """Managed windows bottom to top."""
-        out = self.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
-        return [int(w.strip().rstrip(","), 16) for w in out.split("#", 1)[1].split()] if "#" in out else []
+        """The root's children bottom to top: every top-level window, managed or not (the overlay
+        is not), each a window manager's frame or the window itself; see top_level()."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        display = ctypes.c_void_p(x11.XOpenDisplay(self.env()["DISPLAY"].encode()))
+        if not display.value:
+            raise AssertionError("could not open the virtual desktop's display")
+        try:
+            x11.XDefaultRootWindow.restype = ctypes.c_ulong
+            root = x11.XDefaultRootWindow(display)
+            root_return, parent_return = ctypes.c_ulong(), ctypes.c_ulong()
+            children = ctypes.POINTER(ctypes.c_ulong)()
+            count = ctypes.c_uint()
+            x11.XQueryTree(display, ctypes.c_ulong(root), ctypes.byref(root_return), ctypes.byref(parent_return),
+                           ctypes.byref(children), ctypes.byref(count))
+            order = [children[i] for i in range(count.value)]
+            if children:
+                x11.XFree(children)
+            return order
+        finally:
+            x11.XCloseDisplay(display)
+
+    def is_above(self, upper, lower):
+        """Whether window `upper` stands above window `lower`."""
+        order = self.stacking()
+        return order.index(self.top_level(upper)) > order.index(self.top_level(lower))
+
+    def request_close(self, window):
+        """What a close button or Alt+F4 makes a window manager send: WM_DELETE_WINDOW. Sent
+        straight to the window, which works whether a window manager manages it or not."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XInternAtom.restype = ctypes.c_ulong
+        display = ctypes.c_void_p(x11.XOpenDisplay(self.env()["DISPLAY"].encode()))
+        if not display.value:
+            raise AssertionError("could not open the virtual desktop's display")
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        try:
+            event = Event()
+            event.client.type = 33  # ClientMessage
+            event.client.window = window
+            event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.client.format = 32
+            event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            event.client.data[1] = 0  # CurrentTime
+            x11.XSendEvent(display, ctypes.c_ulong(window), 0, 0, ctypes.byref(event))
+            x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)
 
     def move_pointer_by_hand(self, x, y):
         """Moves the pointer the way a mouse does (XTest), which X reports as raw motion.

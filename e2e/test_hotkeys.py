@@ -61,10 +61,14 @@ class HotkeyTest(DesktopTestCase):
         for combo in ("Ctrl+Z", "Ctrl+Shift+Z", "m"):
             self.assertTrue(wait_until(lambda: self.combination_is_free(combo), 3), f"{combo} is grabbed")
 
-        # On the toolbar's area the shortcuts are there for the toolbar's user.
-        self.desktop.move_pointer_by_hand(40, 200)
+        # On the toolbar the shortcuts are there for the toolbar's user once the overlay has the
+        # keyboard: a press on it gives it (the cursor button, which changes nothing).
+        self.desktop.move_pointer_by_hand(43, 62)
+        time.sleep(0.2)
+        self.assertTrue(wait_until(lambda: self.combination_is_free("m"), 1), "hovering alone takes no keys")
+        self.desktop.xdotool("click", "1")
         self.assertTrue(wait_until(lambda: not self.combination_is_free("m"), 3),
-                        "the pointer on the toolbar should register the shortcuts")
+                        "the pointer on the toolbar of the focused overlay should register the shortcuts")
         self.desktop.move_pointer_by_hand(1000, 600)
         self.assertTrue(wait_until(lambda: self.combination_is_free("m"), 3),
                         "leaving the toolbar should give the shortcuts back")

@@ -19,12 +19,13 @@ class SingleInstanceTest(DesktopTestCase):
                         "could not give another window the focus")
         windows_before = sorted(self.desktop.find_windows("^Inkvale$"))
 
+        # The other window above the overlay: the second start must bring the overlay back on top.
+        self.desktop.xdotool("windowraise", other.window)
         second = self.new_inkvale(home=first.home).launch()
         self.assertEqual(second.wait_exit(10), 0, "the second start should end with code 0")
         self.assertIn("Another Inkvale instance is already running: ", second.log())
-        self.assertTrue(wait_until(lambda: self.desktop.active_window() == first.window, 5),
-                        f"the first instance's window {first.window} is not the active window "
-                        f"(active: {self.desktop.active_window()})")
+        self.assertTrue(wait_until(lambda: self.desktop.is_above(first.window, other.window), 5),
+                        f"the first instance's window {first.window} is not above the other window")
         self.assertIsNone(first.process.poll(), "the first instance ended")
         self.assertEqual(sorted(self.desktop.find_windows("^Inkvale$")), windows_before,
                          "the second start opened a window")
@@ -36,7 +37,7 @@ class StartWhileQuittingTest(DesktopTestCase):
         first = self.new_inkvale(preferences={"remember_content_after_exit": True}).start()
         self.draw_stroke("before-quitting")
         # The close request and the second start at once: the second meets the first on its way out.
-        self.desktop.run("wmctrl", "-i", "-c", hex(first.window))
+        self.desktop.request_close(first.window)
         second = self.new_inkvale(home=first.home).launch()
         self.assertEqual(first.wait_exit(15), 0)
         self.assertTrue(wait_until(lambda: self.desktop.find_windows("^Inkvale$") and status() is not None, 15),
@@ -79,8 +80,8 @@ class ExitSavesTheDrawingTest(DesktopTestCase):
         return strokes, shown, image, second
 
     def close_request(self, program):
-        # openbox turns this into WM_DELETE_WINDOW, as a click on a close button would.
-        self.desktop.run("wmctrl", "-i", "-c", hex(program.window))
+        # WM_DELETE_WINDOW, as a window manager sends it for a close button or Alt+F4.
+        self.desktop.request_close(program.window)
 
     def sigterm(self, program):
         program.process.terminate()

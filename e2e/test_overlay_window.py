@@ -34,9 +34,8 @@ class OverlayWindowTest(DesktopTestCase):
     def test_a_click_with_the_cursor_tool_reaches_the_window_beneath(self):
         message = self.xmessage()
         inkvale = self.new_inkvale().start()
-        stacking = self.desktop.stacking()
-        self.assertGreater(stacking.index(inkvale.window), stacking.index(message.window),
-                           "the overlay should be above the window it lets clicks through to")
+        self.assertTrue(self.desktop.is_above(inkvale.window, message.window),
+                        "the overlay should be above the window it lets clicks through to")
 
         x, y = message.button_center()
         inkvale.wait_until_unprimed()

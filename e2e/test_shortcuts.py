@@ -127,8 +127,10 @@ class ShortcutsTabTest(SettingsWindowTestCase):
         self.click(close, program)
         shown, image = wait_for_picture(self.desktop, lambda i: not settings_shown(i) and stroke_shows(i), timeout=3)
         self.assertTrue(shown, f"the settings should close over the drawing; see {keep_picture(image, 'shortcuts-closed')}")
-        # Opening the settings chose the cursor; back to the pen, as the user would.
+        # Opening the settings chose the cursor; back to the pen, as the user would, and a stroke,
+        # whose press gives the overlay the keyboard.
         self.assertEqual(choose_tool("freehand"), {"type": "pong"})
+        self.desktop.drag([(700, 600), (1100, 600)])
         self.assertTrue(wait_until(lambda: not self.combination_is_free("Ctrl+Shift+K"), 3),
                         "drawing with the focus should register the new combination")
         self.desktop.xdotool("key", "ctrl+shift+k")

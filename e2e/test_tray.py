@@ -19,7 +19,11 @@ class TrayTest(DesktopTestCase):
         """The icon's window: it shares the overlay's class and carries XEmbed information."""
         def find():
             for window in self.desktop.xdotool("search", "--class", "Inkvale", check=False).split():
-                if "_XEMBED_INFO(" in self.desktop.run("xprop", "-id", window, "_XEMBED_INFO", check=False):
+                if "_XEMBED_INFO(" not in self.desktop.run("xprop", "-id", window, "_XEMBED_INFO", check=False):
+                    continue
+                # Qt gives its other windows the property too; the icon is the one embedded in the
+                # tray, a child of the host's window rather than of the root.
+                if self.desktop.top_level(int(window)) != int(window):
                     return window
             return None
 
@@ -34,6 +38,7 @@ class TrayTest(DesktopTestCase):
     def choose_from_menu(self, icon, item):
         self.click_icon(icon, 3)
         time.sleep(0.5)
+
         self.desktop.xdotool("key", *(["Down"] * item), "sleep", "0.1", "key", "Return")
 
     def overlay_mapped(self, inkvale):
@@ -45,8 +50,10 @@ class TrayTest(DesktopTestCase):
         icon = self.tray_icon()
 
         self.draw_stroke("tray-no-stroke")
-        # With the cursor tool the overlay lets the clicks on the tray through.
+        # With the cursor tool the overlay lets the clicks on the tray through, once the moment
+        # after the stroke's press (which took every click) is over: it lies above every panel.
         choose_tool("cursor")
+        time.sleep(PRIMING_S)
 
         self.choose_from_menu(icon, HIDE_OR_SHOW)
         self.assertTrue(wait_until(lambda: not self.overlay_mapped(inkvale), 5), "Hide Toolbar did not hide")

@@ -45,6 +45,10 @@ public:
     virtual void hide() = 0;
     // Raises the window and asks for keyboard focus.
     virtual void focus() = 0;
+    // The overlay needs no keys any more (the pointer goes through): where it took the focus
+    // itself, it hands it back to the window that had it, so the presentation gets its keys
+    // again. Nothing where the window manager gives the focus.
+    virtual void releaseFocus() {}
     // Whether the window has the keyboard focus now, as the desktop has it. Asking for the focus
     // does not mean getting it: a desktop that prevents focus stealing may refuse.
     virtual bool isActive() const = 0;

@@ -54,7 +54,15 @@ void ClickThroughController::updateClickThrough() {
     // The panels first: letting the pointer through then leaves them hittable at once.
     m_panelsInRegion = m_window.setInputPanels(panelsRegion(panelLayout()));
     // Issued on every evaluation, also when nothing changed: the last evaluation always wins.
-    m_window.setIgnoreMouseEvents(!windowTakesInput(in));
+    const bool takes = windowTakesInput(in);
+    m_window.setIgnoreMouseEvents(!takes);
+    // With the cursor tool and the pointer going through, the overlay needs no keys, unless a
+    // window of its own is typed into: the slides get the keyboard back. (While drawing the keys
+    // stay: the hold keys, Escape and the shortcuts are the overlay's.)
+    const bool cursorLike = !in.isDrawingMode || in.currentTool == DrawingTool::cursor;
+    if (!takes && cursorLike && !m_ui.isSettingsOpen && !m_ui.isRecordingShortcut &&
+        !m_workspace.chrome().isTextEntryActive())
+        m_window.releaseFocus();
     if (m_ui.isPointerOverUi != overBefore)
         syncHotkeyScope();
 }

@@ -36,6 +36,7 @@ public:
         ++hideCalls;
     }
     void focus() override { ++focusCalls; }
+    void releaseFocus() override { ++releaseFocusCalls; }
     bool isActive() const override { return active; }
     void setBounds(const QRect& rect) override {
         bounds = rect;
@@ -56,6 +57,7 @@ public:
     int showCalls = 0;
     int hideCalls = 0;
     int focusCalls = 0;
+    int releaseFocusCalls = 0;
     bool active = true; // what the desktop did with the focus
     QRect bounds;
     int setBoundsCalls = 0;

@@ -2,6 +2,9 @@
 
 #include "platform/x11/x11_connection.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QList>
 #include <QWidget>
@@ -12,10 +15,69 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace inkvale {
 
-X11WindowControl::X11WindowControl(QWidget* window, QObject* parent) : QtWindowControl(window, parent) {}
+X11WindowControl::X11WindowControl(QWidget* window, QObject* parent)
+    : QtWindowControl(window, parent), m_keeper(window) {
+    // Before the native window exists: the flag is the window's override-redirect attribute.
+    if (window)
+        window->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+    // Presses anywhere in the window, its panels included, arrive at its widgets: the
+    // application sees them all before they do.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+void X11WindowControl::setAlwaysOnTop() {
+    QtWindowControl::setAlwaysOnTop();
+    m_keeper.start();
+    m_keeper.keepOnTop();
+}
+
+void X11WindowControl::focus() {
+    xcb_connection_t* c = x11Connection();
+    QWidget* w = window();
+    if (c && w && w->testAttribute(Qt::WA_WState_Created)) {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> now(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        if (now && !isActive())
+            m_focusBefore = now->focus;
+    }
+    // Qt sets the input focus itself for a window that bypasses the window manager.
+    QtWindowControl::focus();
+}
+
+void X11WindowControl::releaseFocus() {
+    xcb_connection_t* c = x11Connection();
+    // A menu of ours that is open (the tray's) is the user's: Qt closes it when the keyboard
+    // leaves the program.
+    if (!c || !window() || !window()->isActiveWindow() || QApplication::activePopupWidget())
+        return;
+    const xcb_window_t back = std::exchange(m_focusBefore, 0);
+    // Back where it was; a window gone meanwhile gives way to the one under the pointer.
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        back > XCB_INPUT_FOCUS_POINTER_ROOT
+            ? xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, back), nullptr)
+            : nullptr,
+        &std::free);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, viewable ? back : XCB_INPUT_FOCUS_POINTER_ROOT,
+                        XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+bool X11WindowControl::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::TabletPress) && watched->isWidgetType()) {
+        QWidget* w = window();
+        // A press on the overlay asks for the keyboard, as a click on a managed window would.
+        if (w && static_cast<QWidget*>(watched)->window() == w && !w->isActiveWindow())
+            focus();
+    }
+    return QtWindowControl::eventFilter(watched, event);
+}
 
 QPoint X11WindowControl::cursorPosition() const {
     const bool moved = m_motion.takeMoved();

@@ -2,6 +2,7 @@
 
 #include "platform/qt/qt_window_control.h"
 #include "platform/x11/x11_pointer_motion_watch.h"
+#include "platform/x11/x11_stacking_keeper.h"
 
 #include <QRegion>
 #include <QSize>
@@ -10,7 +11,13 @@
 
 namespace inkvale {
 
-// On X11 the overlay lets pointer input through by shrinking its input shape (the SHAPE
+// On X11 the overlay is an override-redirect window: no window manager places, sizes, frames
+// or stacks it, so no panel's strut pushes it down and no focused fullscreen window is put above
+// it for good (an X11StackingKeeper raises it again), and no window manager gives it the keyboard
+// either: it takes the focus itself when pressed on, and gives it back to the window that had
+// it once it lets the pointer through again.
+//
+// It lets pointer input through by shrinking its input shape (the SHAPE
 // extension's input kind) to its panels: the X server then delivers every press and motion
 // elsewhere to the window beneath, while the picture stays, and the panels get their own. Qt's own
 // transparent-for-input flag is never used here, as it would reset the shape behind our back.
@@ -26,6 +33,9 @@ public:
     // Asks the server where the input focus is: Qt learns of it only from focus events, which
     // a refused focus request never brings.
     bool isActive() const override;
+    void focus() override;
+    void releaseFocus() override;
+    void setAlwaysOnTop() override;
     // A round trip: once the server answers, it has applied the input shape asked for before.
     QCoro::Task<> flushRequests() override;
     // The panels form the input shape while the pointer goes through.
@@ -41,12 +51,15 @@ public:
 
 protected:
     void applyIgnoreMouseEvents() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A pointer warped onto the toolbar by a program makes no raw motion; a click there must
     // not wait long for the poll to notice. Five round trips a second cost next to nothing.
     static constexpr int looksBetweenForcedQueries = 4;
 
+    X11StackingKeeper m_keeper;
+    quint32 m_focusBefore = 0; // the window that had the keyboard when we took it
     QRegion m_panels;
     std::optional<QRegion> m_appliedShape; // none: the whole window takes input
     mutable X11PointerMotionWatch m_motion;
