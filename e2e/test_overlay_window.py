@@ -8,7 +8,7 @@ import unittest
 from PIL import ImageDraw
 
 from inkvale_e2e import (AWAY_FROM_TOOLBAR, BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, choose_tool,
-                         foreign_pixels, keep_picture, wait_for_picture)
+                         foreign_pixels, keep_picture, wait_for_picture, wait_until)
 
 
 class OverlayWindowTest(DesktopTestCase):
@@ -93,6 +93,33 @@ class OverlayWindowTest(DesktopTestCase):
         self.desktop.xdotool("click", "1")
         time.sleep(0.5)
         self.assertIsNone(on_toolbar.process.poll(), "a click on the toolbar's area went through the overlay")
+
+    def start_panel(self):
+        """A tint2 panel along the top that reserves its strip, as desktops' panels do."""
+        config = self.work / "tint2rc"
+        config.write_text("panel_items = T\npanel_position = top center horizontal\npanel_size = 100% 30\n"
+                          "strut_policy = follow_size\npanel_layer = top\n")
+        panel = subprocess.Popen(["tint2", "-c", str(config)], env=self.desktop.env(), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (panel.terminate(), panel.wait(5)))
+        self.assertTrue(wait_until(lambda: "_NET_WORKAREA" in self.desktop.run("xprop", "-root", "_NET_WORKAREA")
+                                   and ", 30, " in self.desktop.run("xprop", "-root", "_NET_WORKAREA"), 10),
+                        "the panel reserved no strip")
+
+    def test_above_a_focused_fullscreen_window_and_edge_to_edge_under_a_panel(self):
+        self.start_panel()
+        slides = self.xmessage("the slides")
+        inkvale = self.new_inkvale().start()
+        self.assertEqual(self.desktop.geometry(inkvale.window), (0, 0, *SCREEN), "the panel's strut moved it")
+        # The slides go fullscreen and take the focus, as a presentation does.
+        self.desktop.run("wmctrl", "-i", "-r", hex(slides.window), "-b", "add,fullscreen")
+        self.desktop.xdotool("windowactivate", "--sync", slides.window)
+        self.assertTrue(wait_until(lambda: self.desktop.geometry(slides.window)[2:] == SCREEN, 5),
+                        "the slides did not go fullscreen")
+        self.assertTrue(wait_until(lambda: self.desktop.is_above(inkvale.window, slides.window), 2),
+                        "the focused fullscreen window covers the overlay")
+        self.assertEqual(self.desktop.active_window(), slides.window, "the overlay took the keyboard")
+        self.draw_stroke("fullscreen-no-stroke")
 
     def test_the_pen_chosen_over_the_bridge_draws_a_stroke_on_screen(self):
         inkvale = self.new_inkvale().start()
