@@ -1,9 +1,12 @@
 """The overlay window on a real X desktop: it covers the screen, lets the desktop show through,
 lets clicks through with the cursor tool, and shows what the pen draws."""
 
+import os
+import signal
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
 from PIL import ImageDraw
 
@@ -130,6 +133,23 @@ class OverlayWindowTest(DesktopTestCase):
         count, box = foreign_pixels(image, AWAY_FROM_TOOLBAR)
         self.assertEqual(count, 0, f"pixels outside the stroke changed in {box}")
         self.assertIsNone(inkvale.process.poll(), "Inkvale ended")
+
+
+
+class CompositorTest(DesktopTestCase):
+    """On a desktop of its own: the test takes its compositor away."""
+
+    def test_a_compositor_that_goes_away_and_comes_back_is_logged(self):
+        inkvale = self.new_inkvale().start()
+        state = Path(f"/tmp/inkvale-desktop-{self.desktop.display.lstrip(':')}/pids")
+        picom = next(int(line.split()[1]) for line in state.read_text().splitlines() if line.startswith("picom "))
+        os.kill(picom, signal.SIGTERM)
+        gone = "The compositing manager went away: the overlay cannot be transparent"
+        self.assertTrue(wait_until(lambda: gone in inkvale.log(), 5), inkvale.log())
+        again = subprocess.Popen(["picom", "--backend", "xrender", "--config", "/dev/null"], env=self.desktop.env(),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (again.terminate(), again.wait(5)))
+        self.assertTrue(wait_until(lambda: "A compositing manager runs again" in inkvale.log(), 5), inkvale.log())
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_window_control.h"
 #include "platform/unavailable_global_hotkeys.h"
+#include "platform/x11/x11_compositor_watch.h"
 #include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/x11_window_control.h"
@@ -51,6 +52,7 @@ struct Program {
     std::unique_ptr<MultiMonitorService> displays;
     std::unique_ptr<OverlayWindow> window;
     std::unique_ptr<WindowControl> windowControl;
+    std::unique_ptr<X11CompositorWatch> compositorWatch;
     std::unique_ptr<GlobalHotkeyFacility> hotkeys;
     std::unique_ptr<X11ScreenAreaCapture> screenArea;
     std::unique_ptr<X11CaptureExclusion> captureExclusion;
@@ -123,6 +125,16 @@ QCoro::Task<> startUp(Program& p) {
     SingleInstanceService::startFocusServer(bringForward);
 
     p.windowControl = makeWindowControl(p.window.get());
+    if (X11WindowControl::available()) {
+        // A compositor that goes away mid-talk turns the overlay black: say so when it happens.
+        p.compositorWatch = std::make_unique<X11CompositorWatch>([](bool running) {
+            logLine(running ? QStringLiteral("A compositing manager runs again: the overlay is transparent")
+                            : QStringLiteral(
+                                  "The compositing manager went away: the overlay cannot be transparent "
+                                  "and hides the desktop until one runs again (for example picom)"));
+        });
+        p.compositorWatch->start();
+    }
     // Global key grabs die with the process that made them, so nothing is left to drop here.
     if (X11GlobalHotkeys::available())
         p.hotkeys = std::make_unique<X11GlobalHotkeys>();
