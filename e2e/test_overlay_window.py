@@ -139,18 +139,45 @@ class OverlayWindowTest(DesktopTestCase):
 class CompositorTest(DesktopTestCase):
     """On a desktop of its own: the test takes its compositor away."""
 
-    def test_a_compositor_that_goes_away_and_comes_back_is_logged(self):
-        inkvale = self.new_inkvale().start()
+    def stop_compositor(self):
         state = Path(f"/tmp/inkvale-desktop-{self.desktop.display.lstrip(':')}/pids")
         picom = next(int(line.split()[1]) for line in state.read_text().splitlines() if line.startswith("picom "))
         os.kill(picom, signal.SIGTERM)
-        gone = "The compositing manager went away: the overlay cannot be transparent"
-        self.assertTrue(wait_until(lambda: gone in inkvale.log(), 5), inkvale.log())
+
+    def start_compositor(self):
         again = subprocess.Popen(["picom", "--backend", "xrender", "--config", "/dev/null"], env=self.desktop.env(),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (again.terminate(), again.wait(5)))
-        self.assertTrue(wait_until(lambda: "A compositing manager runs again" in inkvale.log(), 5), inkvale.log())
 
+    def test_without_a_compositor_the_desktop_shows_and_only_what_is_drawn_covers_it(self):
+        inkvale = self.new_inkvale().start()
+        slides = self.xmessage("the slides", at=(900, 600))
+        self.stop_compositor()
+        gone = "The compositing manager went away: only what Inkvale draws covers the desktop"
+        self.assertTrue(wait_until(lambda: gone in inkvale.log(), 5), inkvale.log())
+
+        # Not a black screen: the background shows around the toolbar, and the toolbar shows.
+        def desktop_shows(image):
+            return foreign_pixels(image, AWAY_FROM_TOOLBAR)[0] < 400 * 250  # the slides' window only
+        shown, image = wait_for_picture(self.desktop, desktop_shows, timeout=3)
+        self.assertTrue(shown, f"the overlay hides the desktop; see {keep_picture(image, 'no-compositor-black')}")
+        self.assertNotEqual(image.getpixel((43, 62))[:3], (0, 0, 0), "the toolbar shows")
+        # The pen draws on empty parts of the screen too, and the stroke shows over the desktop.
+        self.draw_stroke("no-compositor-stroke")
+        # Back to the cursor: a click reaches the window beneath.
+        self.assertEqual(choose_tool("cursor"), {"type": "pong"})
+        time.sleep(1.5)
+        x, y = slides.button_center()
+        self.desktop.move_pointer_by_hand(x, y)
+        time.sleep(0.2)
+        self.desktop.xdotool("click", "1")
+        try:
+            self.assertEqual(slides.process.wait(3), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("without a compositor a click with the cursor tool did not reach the window beneath")
+
+        self.start_compositor()
+        self.assertTrue(wait_until(lambda: "A compositing manager runs again" in inkvale.log(), 5), inkvale.log())
 
 if __name__ == "__main__":
     unittest.main()

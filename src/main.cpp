@@ -73,8 +73,9 @@ constexpr std::chrono::seconds takeOverWait{10};
 std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
     if (X11WindowControl::available()) {
         if (!X11WindowControl::compositorRunning())
-            logLine(QStringLiteral("No compositing manager is running on this display: the overlay cannot be "
-                                   "transparent and hides the desktop until one runs (for example picom)"));
+            logLine(
+                QStringLiteral("No compositing manager is running on this display: only what Inkvale draws "
+                               "covers the desktop, and its edges are not smoothed"));
         return std::make_unique<X11WindowControl>(window);
     }
     return std::make_unique<QtWindowControl>(window);
@@ -126,12 +127,15 @@ QCoro::Task<> startUp(Program& p) {
 
     p.windowControl = makeWindowControl(p.window.get());
     if (X11WindowControl::available()) {
-        // A compositor that goes away mid-talk turns the overlay black: say so when it happens.
-        p.compositorWatch = std::make_unique<X11CompositorWatch>([](bool running) {
+        // A compositor can go away mid-talk (a crash, one that suspends itself for a video): the
+        // window then shows only what it draws, and blends again once one is back.
+        auto* x11 = static_cast<X11WindowControl*>(p.windowControl.get());
+        p.compositorWatch = std::make_unique<X11CompositorWatch>([x11](bool running) {
             logLine(running ? QStringLiteral("A compositing manager runs again: the overlay is transparent")
                             : QStringLiteral(
-                                  "The compositing manager went away: the overlay cannot be transparent "
-                                  "and hides the desktop until one runs again (for example picom)"));
+                                  "The compositing manager went away: only what Inkvale draws covers the "
+                                  "desktop, and its edges are not smoothed"));
+            x11->setCompositorRunning(running);
         });
         p.compositorWatch->start();
     }

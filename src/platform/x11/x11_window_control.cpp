@@ -20,7 +20,8 @@
 namespace inkvale {
 
 X11WindowControl::X11WindowControl(QWidget* window, QObject* parent)
-    : QtWindowControl(window, parent), m_keeper(window) {
+    : QtWindowControl(window, parent), m_keeper(window), m_drawn(window) {
+    m_composited = compositorRunning();
     // Before the native window exists: the flag is the window's override-redirect attribute.
     if (window)
         window->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
@@ -68,8 +69,19 @@ void X11WindowControl::releaseFocus() {
     xcb_flush(c);
 }
 
+void X11WindowControl::setCompositorRunning(bool running) {
+    if (running == m_composited)
+        return;
+    m_composited = running;
+    if (window() && window()->isVisible())
+        m_drawn.setActive(!running);
+    applyIgnoreMouseEvents();
+}
+
 bool X11WindowControl::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == window() && type == QEvent::Show)
+        m_drawn.setActive(!m_composited);
     if ((type == QEvent::MouseButtonPress || type == QEvent::TabletPress) && watched->isWidgetType()) {
         QWidget* w = window();
         // A press on the overlay asks for the keyboard, as a click on a managed window would.
@@ -166,6 +178,23 @@ void X11WindowControl::applyIgnoreMouseEvents() {
     const auto id = static_cast<xcb_window_t>(w->winId());
     // In device pixels: the shape is the server's, and the window may be scaled.
     const qreal ratio = w->devicePixelRatioF();
+    // Without a compositor the bounding shape is what is drawn, and the input region lies within
+    // it: taking the pointer everywhere then needs a grab. Asked again on every evaluation, since
+    // a menu of Qt's that grabs and lets go takes ours with it.
+    const bool grab = !m_composited && !m_ignore && w->isVisible();
+    if (grab) {
+        const auto events = quint16(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                                    XCB_EVENT_MASK_LEAVE_WINDOW);
+        // Owner events: our own windows (a dialog, a menu) still get theirs.
+        xcb_discard_reply(c, xcb_grab_pointer(c, 1, id, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                              XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+                                 .sequence);
+        m_grabbed = true;
+    } else if (m_grabbed) {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        m_grabbed = false;
+    }
     const std::optional<QRegion> wanted = m_ignore ? std::optional<QRegion>(m_panels) : std::nullopt;
     if (wanted == m_appliedShape && m_appliedShape.has_value() == m_ignore)
         return; // the server has this shape already: a request per evaluation would be wasted

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/qt/qt_window_control.h"
+#include "platform/x11/x11_drawn_shape.h"
 #include "platform/x11/x11_pointer_motion_watch.h"
 #include "platform/x11/x11_stacking_keeper.h"
 
@@ -40,6 +41,10 @@ public:
     QCoro::Task<> flushRequests() override;
     // The panels form the input shape while the pointer goes through.
     bool setInputPanels(const QRegion& panels) override;
+    // Whether a compositing manager blends the window. Without one only what the overlay draws
+    // is shown (its bounding shape, X11DrawnShape), and while it takes the pointer it grabs it:
+    // the shape would otherwise let every press on an empty part of the screen through.
+    void setCompositorRunning(bool running);
 
     // Whether a compositing manager owns this screen's _NET_WM_CM selection; without one the
     // window cannot be transparent.
@@ -59,6 +64,9 @@ private:
     static constexpr int looksBetweenForcedQueries = 4;
 
     X11StackingKeeper m_keeper;
+    X11DrawnShape m_drawn;
+    bool m_composited = true;
+    bool m_grabbed = false;
     quint32 m_focusBefore = 0; // the window that had the keyboard when we took it
     QRegion m_panels;
     std::optional<QRegion> m_appliedShape; // none: the whole window takes input
