@@ -64,8 +64,9 @@ def port_is_listening(port):
 class Desktop:
     """One virtual desktop from scripts/desktop, with the X tools pointed at it."""
 
-    def __init__(self, tray=False):
+    def __init__(self, tray=False, wm=None, panel=False):
         args = [str(SCRIPTS / "desktop"), "start"] + (["--tray"] if tray else [])
+        args += (["--wm", wm] if wm else []) + (["--panel"] if panel else [])
         done = subprocess.run(args, capture_output=True, text=True, timeout=60)
         if done.returncode != 0:
             raise RuntimeError(f"scripts/desktop start failed:\n{done.stderr}")
@@ -483,6 +484,8 @@ class DesktopTestCase(unittest.TestCase):
     stopped after each test, and their log is printed when the test failed."""
 
     tray = False
+    wm = None  # scripts/desktop's default: openbox with picom
+    panel = False
     shared_programs = []
 
     @classmethod
@@ -491,7 +494,7 @@ class DesktopTestCase(unittest.TestCase):
             raise unittest.SkipTest(f"{BIN} is not built")
         cls.work = Path(tempfile.mkdtemp(prefix="inkvale-e2e-"))
         cls.addClassCleanup(shutil.rmtree, cls.work, True)
-        cls.desktop = Desktop(tray=cls.tray)
+        cls.desktop = Desktop(tray=cls.tray, wm=cls.wm, panel=cls.panel)
         cls.addClassCleanup(cls.desktop.stop)
         cls.shared_programs = []
 
