@@ -7,6 +7,7 @@
 #include "models/settings_state.h"
 #include "platform/app_files.h"
 #include "platform/dbus/desktop_file_launcher.h"
+#include "platform/dbus/kwin_compositing.h"
 #include "platform/json_preferences_store.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_display_facility.h"
@@ -37,6 +38,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace inkvale {
@@ -53,6 +55,7 @@ struct Program {
     std::unique_ptr<OverlayWindow> window;
     std::unique_ptr<WindowControl> windowControl;
     std::unique_ptr<X11CompositorWatch> compositorWatch;
+    std::unique_ptr<KWinCompositing> kwinCompositing;
     std::unique_ptr<GlobalHotkeyFacility> hotkeys;
     std::unique_ptr<X11ScreenAreaCapture> screenArea;
     std::unique_ptr<X11CaptureExclusion> captureExclusion;
@@ -127,16 +130,37 @@ QCoro::Task<> startUp(Program& p) {
 
     p.windowControl = makeWindowControl(p.window.get());
     if (X11WindowControl::available()) {
-        // A compositor can go away mid-talk (a crash, one that suspends itself for a video): the
-        // window then shows only what it draws, and blends again once one is back.
+        // A compositor can go away mid-talk (a crash, kwin suspending itself for a video): the
+        // window then shows only what it draws, and blends again once one is back. The selection's
+        // owner tells for every compositor; kwin also says on the bus, since it keeps the
+        // selection while it does not composite.
+        struct Compositing {
+            bool owned = X11WindowControl::compositorRunning();
+            std::optional<bool> kwinActive;
+            bool running = owned;
+        };
+        auto compositing = std::make_shared<Compositing>();
         auto* x11 = static_cast<X11WindowControl*>(p.windowControl.get());
-        p.compositorWatch = std::make_unique<X11CompositorWatch>([x11](bool running) {
+        const auto decide = [compositing, x11] {
+            const bool running = compositing->owned && compositing->kwinActive.value_or(true);
+            if (running == compositing->running)
+                return;
+            compositing->running = running;
             logLine(running ? QStringLiteral("A compositing manager runs again: the overlay is transparent")
                             : QStringLiteral(
                                   "The compositing manager went away: only what Inkvale draws covers the "
                                   "desktop, and its edges are not smoothed"));
             x11->setCompositorRunning(running);
+        };
+        p.compositorWatch = std::make_unique<X11CompositorWatch>([compositing, decide](bool owned) {
+            compositing->owned = owned;
+            decide();
         });
+        p.kwinCompositing = std::make_unique<KWinCompositing>([compositing, decide](bool active) {
+            compositing->kwinActive = active;
+            decide();
+        });
+        p.kwinCompositing->start();
         p.compositorWatch->start();
     }
     // Global key grabs die with the process that made them, so nothing is left to drop here.
