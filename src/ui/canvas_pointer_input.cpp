@@ -147,12 +147,13 @@ void CanvasPointerInput::pointerDown(QPointF position, const PointerDeviceKind& 
 void CanvasPointerInput::pointerMove(QPointF position) {
     if (m_drawing.chrome().isModifierClickThroughActive())
         return;
-    m_hooks.hover(position);
-    if (!m_isStroking || m_drawing.chrome().isDraggingToolbar())
-        return;
+    // The point first, then the ring: the ring's move may send the frame that is due, and it
+    // must carry this event's own ink rather than leave it for the next frame.
     const DrawingTool tool = m_drawing.pen().currentTool();
-    if (tool != DrawingTool::text && tool != DrawingTool::cursor)
+    if (m_isStroking && !m_drawing.chrome().isDraggingToolbar() && tool != DrawingTool::text &&
+        tool != DrawingTool::cursor)
         m_drawing.addPointToStroke(position);
+    m_hooks.hover(position);
 }
 
 void CanvasPointerInput::pointerUp() {

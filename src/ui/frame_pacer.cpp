@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace inkvale {
 
@@ -41,7 +42,8 @@ QRegion compacted(const QRegion& area) {
 
 FramePacer::FramePacer(QObject* parent, MonotonicClock clock)
     : QObject(parent), m_clock(clock ? std::move(clock) : steadyClock()),
-      m_lastFrameUs(std::numeric_limits<qint64>::min() / 2), m_intervalUs(frameIntervalUs(nullptr)) {
+      m_lastFrameUs(std::numeric_limits<qint64>::min() / 2), m_lastInkUs(m_lastFrameUs),
+      m_intervalUs(frameIntervalUs(nullptr)) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &FramePacer::flush);
@@ -66,23 +68,29 @@ void FramePacer::update(QWidget* widget, const QRegion& area) {
     }
     const qint64 now = m_clock();
     m_intervalUs = frameIntervalUs(widget);
-    if (now - m_lastFrameUs >= m_intervalUs) {
+    // Paced against the last frame that carried the pointer's own repaints, not against the
+    // animations' frames: a ring that pulses sixty times a second must not make a pen point
+    // that arrives between two of its frames wait for the next one.
+    if (now - m_lastInkUs >= m_intervalUs) {
         if (m_timer.isActive()) {
-            // The frame is due and the pointer is already here: it goes out with this event
-            // instead of waking the program once more for the timer.
+            // A frame is waiting for its timer and the pointer is already here: it goes out with
+            // this event instead of waking the program once more for the timer.
             addPending(widget, area);
             m_timer.stop();
             flush();
+            m_lastInkUs = m_lastFrameUs; // the display's rhythm, as flush() keeps it
             openFrame();
             return;
         }
         // Whatever else the same event asks for joins this frame: Qt paints it all at once.
         m_lastFrameUs = now;
+        m_lastInkUs = now;
         addPending(widget, area);
         openFrame();
         return;
     }
     addPending(widget, area);
+    m_inkPending = true;
     scheduleFrame(now);
 }
 
@@ -153,7 +161,10 @@ void FramePacer::scheduleFrame(qint64 nowUs) {
     // The timer waits a little past the frame's due time: while the pointer moves, its next event
     // usually comes first and carries the frame (see update()), and the timer then never wakes
     // the program. When the pointer stops, the last frame is that little late.
-    const qint64 waitUs = std::max<qint64>(0, m_lastFrameUs + m_intervalUs + m_intervalUs / 4 - nowUs);
+    // Waiting ink is due a frame after the last ink frame; an animation's step a frame after the
+    // last frame of any kind.
+    const qint64 last = m_inkPending ? std::min(m_lastFrameUs, m_lastInkUs) : m_lastFrameUs;
+    const qint64 waitUs = std::max<qint64>(0, last + m_intervalUs + m_intervalUs / 4 - nowUs);
     m_timer.start(static_cast<int>((waitUs + 999) / 1000));
 }
 
@@ -163,6 +174,8 @@ void FramePacer::flush() {
     // this one was, not a frame after now.
     const qint64 due = m_lastFrameUs + m_intervalUs;
     m_lastFrameUs = now - due < m_intervalUs ? std::min(now, due) : now;
+    if (std::exchange(m_inkPending, false))
+        m_lastInkUs = m_lastFrameUs;
     m_inFrame = true;
     m_frameWanted = false;
     emit frame();

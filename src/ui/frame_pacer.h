@@ -13,9 +13,9 @@ class QWidget;
 namespace inkvale {
 
 // Paces the repaints of one window's layers to the display's frames. The first repaint asked for
-// after a quiet frame goes out at once, with whatever else the same turn of the event loop asks
-// for; what is asked for later within that frame waits for the next one and goes out with it,
-// areas merged. A burst of pointer moves (a pen or a gaming mouse reports several hundred a
+// after a frame without one (animations' frames do not count) goes out at once, with whatever else the same
+// turn of the event loop asks for; what is asked for later within that frame waits for the next one and goes
+// out with it, areas merged. A burst of pointer moves (a pen or a gaming mouse reports several hundred a
 // second) then costs one repaint and one trip to the X server per display frame. Nothing asked
 // for is dropped: the layers paint their newest state when the frame comes.
 //
@@ -55,9 +55,11 @@ private:
     MonotonicClock m_clock;
     QTimer m_timer;
     qint64 m_lastFrameUs;
+    qint64 m_lastInkUs; // the last frame that carried a repaint asked for outside a frame
     qint64 m_intervalUs;
-    bool m_frameOpen = false; // a frame went out in this turn of the event loop
-    bool m_inFrame = false;   // frame() is being emitted
+    bool m_inkPending = false; // such a repaint waits for the timer
+    bool m_frameOpen = false;  // a frame went out in this turn of the event loop
+    bool m_inFrame = false;    // frame() is being emitted
     bool m_frameWanted = false;
     struct Pending {
         QPointer<QWidget> widget;

@@ -151,6 +151,27 @@ TEST_F(FramePacerTest, AnimationsStepOnTheFramesThatCarryTheRepaints) {
     EXPECT_EQ(frames, 3);
 }
 
+// The ring pulses sixty times a second while the pen rests; a pen point that arrives between two
+// of its frames must go out at once, not wait for the next one (the pulse sets no pace for ink).
+TEST_F(FramePacerTest, AnAnimationsFramesNeverHoldInkBack) {
+    PaintLog strokePaints(&strokes);
+    int frames = 0;
+    QObject::connect(&pacer, &FramePacer::frame, [&] { ++frames; });
+    pacer.requestFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames == 1; }, 1000)) << "the animation's frame";
+    settle();
+    const qsizetype before = strokePaints.paints.size();
+    nowUs += 5'000; // a quarter of a frame after it
+    pacer.update(&strokes, QRect(0, 0, 10, 10));
+    settle();
+    EXPECT_EQ(strokePaints.paints.size(), before + 1) << "the ink went out at once";
+    // Continuous ink is still paced to the display: the next point within the frame waits.
+    nowUs += 4'000;
+    pacer.update(&strokes, QRect(20, 20, 10, 10));
+    settle();
+    EXPECT_EQ(strokePaints.paints.size(), before + 1);
+}
+
 TEST_F(FramePacerTest, SmallAreasGoOutAsTheOneRectangleAroundThemAndScatteredOnesStayApart) {
     window.resize(600, 600);
     strokes.setGeometry(window.rect());
