@@ -193,7 +193,7 @@ void DrawingCanvas::drawingChanged() {
         // preview) shows it, and they need the newest points once per display frame, not at
         // every move.
         m_strokeBehind = true;
-        m_pacer->requestFrame();
+        m_pacer->requestInkFrame();
         return;
     }
     rebuild();

@@ -155,8 +155,35 @@ void FramePacer::requestFrame() {
     scheduleFrame(now);
 }
 
+void FramePacer::requestInkFrame() {
+    if (m_inFrame) {
+        m_inkPending = true;
+        m_frameWanted = true;
+        return;
+    }
+    m_inkPending = true;
+    if (m_flushQueued)
+        return;
+    const qint64 now = m_clock();
+    if (now - m_lastInkUs >= m_intervalUs) {
+        // Queued rather than at once: whatever else the same event changes (the ring follows the
+        // pen) goes out with this frame.
+        m_timer.stop();
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_flushQueued = false;
+                flush();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    scheduleFrame(now);
+}
+
 void FramePacer::scheduleFrame(qint64 nowUs) {
-    if (m_timer.isActive())
+    if (m_flushQueued)
         return;
     // The timer waits a little past the frame's due time: while the pointer moves, its next event
     // usually comes first and carries the frame (see update()), and the timer then never wakes
@@ -165,7 +192,11 @@ void FramePacer::scheduleFrame(qint64 nowUs) {
     // last frame of any kind.
     const qint64 last = m_inkPending ? std::min(m_lastFrameUs, m_lastInkUs) : m_lastFrameUs;
     const qint64 waitUs = std::max<qint64>(0, last + m_intervalUs + m_intervalUs / 4 - nowUs);
-    m_timer.start(static_cast<int>((waitUs + 999) / 1000));
+    const int waitMs = static_cast<int>((waitUs + 999) / 1000);
+    // An animation's timer may be set later than waiting ink is due.
+    if (m_timer.isActive() && m_timer.remainingTime() <= waitMs)
+        return;
+    m_timer.start(waitMs);
 }
 
 void FramePacer::flush() {

@@ -34,6 +34,11 @@ public:
     // Asks for a frame, and so for frame(), when the next display frame is due, even when nothing
     // is to be repainted yet (an animation's next step).
     void requestFrame();
+    // Asks for a frame for the pointer's own change (a new pen point), which the layers then
+    // repaint from frame(): after a frame without ink it comes once the current event is handled,
+    // not when an animation's next frame is due; within a frame of the last ink it waits for the
+    // next frame, as update() does.
+    void requestInkFrame();
 
     // The length of a display frame in microseconds: the refresh rate of the widget's screen, or
     // 60 Hz when the screen does not say (a virtual display) or says something implausible.
@@ -61,6 +66,7 @@ private:
     bool m_frameOpen = false;  // a frame went out in this turn of the event loop
     bool m_inFrame = false;    // frame() is being emitted
     bool m_frameWanted = false;
+    bool m_flushQueued = false; // an ink frame goes out once the current event is handled
     struct Pending {
         QPointer<QWidget> widget;
         QRegion area;

@@ -5,6 +5,7 @@
 
 #include <QCache>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHashFunctions>
 #include <QImage>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace inkvale {
 
@@ -151,7 +153,18 @@ QRect PulsingRingPainter::bounds() const {
     return QRectF(position - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect();
 }
 
-PulsingCursor::PulsingCursor(QWidget* parent) : QWidget(parent), m_ownPacer(new FramePacer(this)) {
+PulsingCursor::PulsingCursor(QWidget* parent, MonotonicClock clock)
+    : QWidget(parent), m_ownPacer(new FramePacer(this)), m_clock(std::move(clock)) {
+    if (!m_clock) {
+        m_clock = [] {
+            static QElapsedTimer started = [] {
+                QElapsedTimer t;
+                t.start();
+                return t;
+            }();
+            return started.nsecsElapsed() / 1000;
+        };
+    }
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     if (parent) {
@@ -188,6 +201,8 @@ FramePacer& PulsingCursor::pacer() {
 }
 
 void PulsingCursor::setPosition(QPointF position) {
+    if (position != m_ring.position)
+        noteMovement();
     PulsingRingPainter next = m_ring;
     next.position = position;
     showRing(next);
@@ -221,13 +236,37 @@ void PulsingCursor::prepareNextImages() {
 
 void PulsingCursor::setAnimationTimeForTest(int ms) {
     m_animating = false;
+    m_stoppedForTest = true;
     applyProgress(static_cast<double>(ms % periodMs) / periodMs);
+}
+
+qint64 PulsingCursor::pulseMs() const {
+    return (m_clock() - m_pulseStartUs) / 1000;
+}
+
+void PulsingCursor::noteMovement() {
+    if (isHidden() || m_stoppedForTest)
+        return;
+    if (!m_animating) {
+        // It rests in the look a period starts with: a fresh period carries on from there.
+        m_pulseStartUs = m_clock();
+        m_animating = true;
+        pacer().requestFrame();
+    }
+    const qint64 stillEnough = pulseMs() + restAfterMs;
+    m_restAtMs = (stillEnough + periodMs - 1) / periodMs * periodMs;
 }
 
 void PulsingCursor::step() {
     if (!m_animating)
         return;
-    applyProgress(static_cast<double>(m_pulseClock.elapsed() % periodMs) / periodMs);
+    const qint64 ms = pulseMs();
+    if (ms >= m_restAtMs) {
+        m_animating = false;
+        applyProgress(0.0);
+        return;
+    }
+    applyProgress(static_cast<double>(ms % periodMs) / periodMs);
     pacer().requestFrame();
 }
 
@@ -256,7 +295,9 @@ void PulsingCursor::paintEvent(QPaintEvent*) {
 void PulsingCursor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Every appearance begins a fresh period, small and at its strongest.
-    m_pulseClock.start();
+    m_stoppedForTest = false;
+    m_pulseStartUs = m_clock();
+    m_restAtMs = restAfterMs;
     m_animating = true;
     applyProgress(0.0);
     pacer().requestFrame();

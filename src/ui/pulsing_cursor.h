@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QPainter;
 
@@ -46,10 +47,19 @@ struct PulsingRingPainter {
 // steps on the frames of its FramePacer (the canvas's, shared with the strokes, or one of its
 // own), so it never adds a repaint of its own while the pointer draws. The images it is drawn
 // from are made in idle time whenever its colour changes, shown or not.
+//
+// Once the pointer has been still for restAfterMs, the pulse finishes its period and rests in
+// the look each period starts with (small and strong), which still marks the pointer; the next
+// move starts it again from that same look. By then the audience has found the pointer, and a
+// pulse that went on would only keep the program, the X server and the compositor busy sixty
+// times a second while a presenter talks.
 class PulsingCursor : public QWidget {
     Q_OBJECT
 public:
-    explicit PulsingCursor(QWidget* parent);
+    // Time in microseconds from any fixed start; a steady clock unless a test gives one.
+    using MonotonicClock = std::function<qint64()>;
+
+    explicit PulsingCursor(QWidget* parent, MonotonicClock clock = {});
 
     void setPosition(QPointF position);
     void setColor(QRgb color);
@@ -60,6 +70,7 @@ public:
     QPointF position() const { return m_ring.position; }
     double scale() const { return m_ring.scale; }
     double opacity() const { return m_ring.opacity; }
+    // The pulse runs (false while it rests, is hidden, or is stopped for a test).
     bool isAnimating() const { return m_animating; }
 
     // Stops the clock at `ms` into the animation (a full period is 1000 ms and wraps), so tests
@@ -67,6 +78,7 @@ public:
     void setAnimationTimeForTest(int ms);
 
     static constexpr int periodMs = 1000;
+    static constexpr int restAfterMs = 2000;
     // scale and opacity at a point of the period (0 to 1).
     static double scaleAt(double progress);
     static double opacityAt(double progress);
@@ -79,6 +91,9 @@ protected:
 
 private:
     void applyProgress(double progress);
+    qint64 pulseMs() const;
+    // The pointer moved: the pulse runs (again) and rests restAfterMs from now, at a period's end.
+    void noteMovement();
     void step();
     FramePacer& pacer();
     void showRing(const PulsingRingPainter& ring);
@@ -88,9 +103,12 @@ private:
     PulsingRingPainter m_ring;
     FramePacer* m_ownPacer;
     QPointer<FramePacer> m_pacer;
-    // Time into the pulse, from the ring's appearance; paused by setAnimationTimeForTest.
-    QElapsedTimer m_pulseClock;
+    MonotonicClock m_clock;
+    // When the running pulse began, on m_clock, and when (in ms into it) it is to rest.
+    qint64 m_pulseStartUs = 0;
+    qint64 m_restAtMs = 0;
     bool m_animating = false;
+    bool m_stoppedForTest = false;
     // The colour and resolution whose images are being made or were made last, and the next
     // radius step to make.
     QTimer m_preparation;

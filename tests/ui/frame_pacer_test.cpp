@@ -172,6 +172,33 @@ TEST_F(FramePacerTest, AnAnimationsFramesNeverHoldInkBack) {
     EXPECT_EQ(strokePaints.paints.size(), before + 1);
 }
 
+// A pen point is handed to the pacer as a change to paint from frame(), while the ring keeps
+// asking for frames of its own: the first point after a quiet moment must go out as soon as its
+// event is handled, never at the ring's next frame.
+TEST_F(FramePacerTest, InkAfterAQuietMomentGoesOutOnceItsEventIsHandledWhileAnAnimationRuns) {
+    int frames = 0;
+    QObject::connect(&pacer, &FramePacer::frame, [&] {
+        ++frames;
+        pacer.requestFrame(); // the pulse asks for its next step
+    });
+    pacer.requestFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames == 1; }, 1000));
+
+    nowUs += 5'000;
+    pacer.requestInkFrame();
+    pacer.requestInkFrame(); // the same event's other changes
+    EXPECT_EQ(frames, 1) << "not from inside the event that brought the point";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, 2) << "but right after it, with one frame for both";
+
+    // Ink within a frame of the last ink waits for the next frame, which comes as the ring's.
+    nowUs += 4'000;
+    pacer.requestInkFrame();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames == 3; }, 1000));
+}
+
 TEST_F(FramePacerTest, SmallAreasGoOutAsTheOneRectangleAroundThemAndScatteredOnesStayApart) {
     window.resize(600, 600);
     strokes.setGeometry(window.rect());

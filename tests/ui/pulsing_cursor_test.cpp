@@ -156,6 +156,58 @@ TEST_F(PulsingCursorTest, PulsesWhileShown) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ring->scale() > grown; }, 1000)) << "and keeps going";
 }
 
+TEST(PulsingCursorRestTest, RestsInItsStartingLookWhileThePointerIsStillAndPulsesAgainWhenItMoves) {
+    qint64 nowUs = 1'000'000;
+    QWidget canvas;
+    canvas.resize(400, 300);
+    auto* ring = new PulsingCursor(&canvas, [&] { return nowUs; });
+    ring->setColor(red);
+    ring->setPosition(centre);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const auto at = [&](qint64 ms) {
+        nowUs = 1'000'000 + ms * 1000;
+        QTest::qWait(60); // a few frames go by at that moment
+    };
+
+    at(1'500);
+    EXPECT_TRUE(ring->isAnimating()) << "still within two seconds of the pointer's arrival";
+    EXPECT_GT(ring->scale(), 1.0);
+    at(1'990);
+    EXPECT_TRUE(ring->isAnimating()) << "the period in which it went still runs to its end";
+    at(2'010);
+    EXPECT_FALSE(ring->isAnimating());
+    EXPECT_DOUBLE_EQ(ring->scale(), 0.5);
+    EXPECT_DOUBLE_EQ(ring->opacity(), 0.6);
+
+    // At rest nothing is repainted, however long the pointer stays.
+    int paints = 0;
+    struct Count : QObject {
+        int& n;
+        explicit Count(int& n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count(paints);
+    ring->installEventFilter(&count);
+    at(30'000);
+    EXPECT_EQ(paints, 0);
+
+    // A move starts a fresh period from the same look, which rests two seconds after the last
+    // move, at the end of a period.
+    ring->setPosition(centre + QPointF(5, 0));
+    EXPECT_TRUE(ring->isAnimating());
+    at(30'300);
+    EXPECT_GT(ring->scale(), 0.6);
+    ring->setPosition(centre + QPointF(9, 0)); // 0.3 s into its period: rests at 3 s into it
+    at(32'900);
+    EXPECT_TRUE(ring->isAnimating());
+    at(33'010);
+    EXPECT_FALSE(ring->isAnimating());
+    ring->removeEventFilter(&count);
+}
+
 TEST_F(PulsingCursorTest, TakesTheColoursHueButNeverItsAlpha) {
     ring->setAnimationTimeForTest(200);
     const QImage opaque = renderRing(*ring);
