@@ -191,6 +191,11 @@ class Desktop:
         finally:
             x11.XCloseDisplay(display)
 
+    def locker(self):
+        """A stand-in for a screen locker: an override-redirect window over the whole screen, on a
+        connection of its own. Close it with close()."""
+        return Locker(self.env()["DISPLAY"])
+
     def move_pointer_by_hand(self, x, y):
         """Moves the pointer the way a mouse does (XTest), which X reports as raw motion.
         (xdotool mousemove warps the pointer, which makes no raw motion.)"""
@@ -478,6 +483,58 @@ def keep_picture(image, name):
 
 
 # --- test cases ------------------------------------------------------------------------------------
+
+class Locker:
+    """What a screen locker does to the screen: maps an override-redirect window over all of it,
+    then tries to grab the pointer, again and again for a while, as lockers do."""
+
+    def __init__(self, display_name):
+        self.x11 = x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XCreateWindow.restype = ctypes.c_ulong
+        self.display = ctypes.c_void_p(x11.XOpenDisplay(display_name.encode()))
+        if not self.display.value:
+            raise AssertionError("could not open the virtual desktop's display")
+        self.root = x11.XDefaultRootWindow(self.display)
+
+        class Attributes(ctypes.Structure):  # XSetWindowAttributes
+            _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                        ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                        ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                        ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                        ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
+                        ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                        ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+        attributes = Attributes()
+        attributes.background_pixel = 0x202020
+        attributes.override_redirect = 1
+        cw_back_pixel, cw_override_redirect = 1 << 1, 1 << 9
+        self.window = x11.XCreateWindow(self.display, ctypes.c_ulong(self.root), 0, 0, SCREEN[0], SCREEN[1], 0,
+                                        0, 1, None, ctypes.c_ulong(cw_back_pixel | cw_override_redirect),
+                                        ctypes.byref(attributes))  # CopyFromParent depth, InputOutput
+        x11.XMapRaised(self.display, ctypes.c_ulong(self.window))
+        x11.XSync(self.display, 0)
+
+    def grab_pointer(self, timeout=3):
+        """Whether the pointer grab succeeded within timeout (GrabSuccess)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            status = self.x11.XGrabPointer(self.display, ctypes.c_ulong(self.window), 0, 0, 1, 1, 0, 0, 0)
+            self.x11.XSync(self.display, 0)
+            if status == 0:
+                self.x11.XUngrabPointer(self.display, 0)
+                self.x11.XSync(self.display, 0)
+                return True
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+
+    def close(self):
+        self.x11.XDestroyWindow(self.display, ctypes.c_ulong(self.window))
+        self.x11.XCloseDisplay(self.display)
+
 
 class DesktopTestCase(unittest.TestCase):
     """One virtual desktop for all the tests of a class. Programs started through start_inkvale are

@@ -3,7 +3,8 @@ none), with a panel that reserves its strip at the top. Which one comes from INK
 (openbox, xfwm4, kwin, mutter, i3); each is a test of its own in CTest. The overlay must show
 the desktop through it (no black screen, also without a compositor), stay above a focused
 fullscreen window, let a click through to a window beneath, draw a stroke under the pointer and
-take a region screenshot that holds exactly the screen."""
+take a region screenshot that holds exactly the screen, and leave a screen locker above it with
+the pointer to itself."""
 
 import json
 import os
@@ -94,6 +95,15 @@ class DesktopMatrixTest(DesktopTestCase):
         if share > 0.01:
             self.fail(f"{share:.2%} of the region differs from the screen; see {keep_picture(shot, self.wm + '-region')}"
                       f" and {keep_picture(expected, self.wm + '-region-expected')}")
+
+        # A screen locker that comes while the pen is chosen stays on top and gets the pointer.
+        self.assertEqual(choose_tool("freehand"), {"type": "pong"})
+        time.sleep(0.5)
+        locker = self.desktop.locker()
+        self.addCleanup(locker.close)
+        self.assertTrue(locker.grab_pointer(), "a screen locker could not grab the pointer")
+        time.sleep(0.5)
+        self.assertTrue(self.desktop.is_above(locker.window, inkvale.window), "the overlay went above a screen locker")
 
 
 if __name__ == "__main__":

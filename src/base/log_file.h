@@ -18,7 +18,7 @@ class LogFile {
 public:
     static constexpr qint64 defaultMaxBytes = 512 * 1024;
 
-    explicit LogFile(QString path, qint64 maxBytes = defaultMaxBytes, LogFolding folding = {});
+    explicit LogFile(QString path, qint64 maxBytes = defaultMaxBytes, LogFolding folding = LogFolding());
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;

@@ -5,11 +5,15 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
 
 namespace inkvale {
@@ -33,6 +37,41 @@ xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t window) {
     return XCB_NONE;
 }
 
+QSize rootSize(xcb_connection_t* c, xcb_window_t root) {
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr), &std::free);
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
+// Whether an override-redirect window is a window manager's frame (some make their frames so):
+// a client's window inside it carries WM_STATE, which only a window manager sets.
+bool framesAClient(xcb_connection_t* c, xcb_window_t window) {
+    static const xcb_atom_t wmState = [c] {
+        Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr),
+                                            &std::free);
+        return atom ? atom->atom : xcb_atom_t(XCB_NONE);
+    }();
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+    if (!tree || wmState == XCB_NONE)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = std::min(xcb_query_tree_children_length(tree.get()), 8);
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (int i = 0; i < count; ++i)
+        cookies.push_back(xcb_get_property(c, 0, children[i], wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+    bool managed = false;
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+        Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(c, cookie, nullptr), &std::free);
+        managed = managed || (property && property->type != XCB_NONE);
+    }
+    return managed;
+}
+
+QRect geometryOf(xcb_connection_t* c, xcb_window_t window) {
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr),
+                                             &std::free);
+    return geometry ? QRect(geometry->x, geometry->y, geometry->width, geometry->height) : QRect();
+}
+
 } // namespace
 
 X11StackingKeeper::X11StackingKeeper(QWidget* overlay, QObject* parent)
@@ -41,6 +80,8 @@ X11StackingKeeper::X11StackingKeeper(QWidget* overlay, QObject* parent)
     m_look.setSingleShot(true);
     m_look.setInterval(0);
     connect(&m_look, &QTimer::timeout, this, [this] { keepOnTop(); });
+    m_nextSecond.setSingleShot(true);
+    connect(&m_nextSecond, &QTimer::timeout, this, [this] { keepOnTop(); });
     m_second.start();
 }
 
@@ -82,6 +123,12 @@ bool X11StackingKeeper::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_CIRCULATE_NOTIFY:
         moved = reinterpret_cast<const xcb_circulate_notify_event_t*>(event)->window;
         break;
+    case XCB_UNMAP_NOTIFY: // a locker going away gives the pointer back
+        moved = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
+        break;
+    case XCB_DESTROY_NOTIFY:
+        moved = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        break;
     default:
         return false;
     }
@@ -91,10 +138,20 @@ bool X11StackingKeeper::nativeEventFilter(const QByteArray& eventType, void* mes
     return false; // Qt still gets every event
 }
 
+void X11StackingKeeper::setScreenTaken(bool taken) {
+    if (taken == m_screenTaken)
+        return;
+    m_screenTaken = taken;
+    if (m_screenTakenChanged)
+        m_screenTakenChanged(taken);
+}
+
 bool X11StackingKeeper::keepOnTop() {
     xcb_connection_t* c = x11Connection();
-    if (!c || !m_overlay || !m_overlay->isVisible() || !m_overlay->testAttribute(Qt::WA_WState_Created))
+    if (!c || !m_overlay || !m_overlay->isVisible() || !m_overlay->testAttribute(Qt::WA_WState_Created)) {
+        setScreenTaken(false);
         return false;
+    }
     const auto overlay = static_cast<xcb_window_t>(m_overlay->winId());
     const xcb_window_t root = x11RootWindow(c);
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
@@ -107,8 +164,10 @@ bool X11StackingKeeper::keepOnTop() {
         if (children[i] == overlay)
             at = i;
     }
-    if (at < 0 || at == count - 1)
+    if (at < 0 || at == count - 1) {
+        setScreenTaken(false);
         return false;
+    }
     // Ours: every other window of the program, or the frame the window manager put around it,
     // each with the window itself.
     QHash<xcb_window_t, xcb_window_t> ours;
@@ -123,6 +182,8 @@ bool X11StackingKeeper::keepOnTop() {
     for (int i = at + 1; i < count; ++i)
         cookies.push_back(xcb_get_window_attributes(c, children[i]));
     bool covered = false;
+    // A locker or a saver may cover each display with a window of its own.
+    QRegion takenArea;
     std::vector<xcb_window_t> oursAbove;
     for (int i = at + 1; i < count; ++i) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -132,9 +193,13 @@ bool X11StackingKeeper::keepOnTop() {
             continue;
         if (ours.contains(children[i]))
             oursAbove.push_back(children[i]);
+        else if (attributes->override_redirect && !framesAClient(c, children[i]))
+            takenArea += geometryOf(c, children[i]);
         else
             covered = true;
     }
+    const QRect screen(QPoint(), rootSize(c, root));
+    setScreenTaken(!screen.isEmpty() && (QRegion(screen) - takenArea).isEmpty());
     if (!covered)
         return false;
     if (m_second.elapsed() >= 1000) {
@@ -143,7 +208,8 @@ bool X11StackingKeeper::keepOnTop() {
     }
     if (m_raisesThisSecond >= maxRaisesPerSecond) {
         // Someone else wants the top as badly: look again once the second is over.
-        QTimer::singleShot(int(1000 - m_second.elapsed()) + 1, this, [this] { keepOnTop(); });
+        if (!m_nextSecond.isActive())
+            m_nextSecond.start(int(1000 - m_second.elapsed()) + 1);
         return false;
     }
     ++m_raisesThisSecond;

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_window_control.h"
 
+#include "base/log.h"
 #include "platform/x11/x11_connection.h"
 
 #include <QApplication>
@@ -22,6 +23,14 @@ namespace inkvale {
 X11WindowControl::X11WindowControl(QWidget* window, QObject* parent)
     : QtWindowControl(window, parent), m_keeper(window), m_drawn(window) {
     m_composited = compositorRunning();
+    // A locker or a screen saver over the whole screen must be able to grab the pointer.
+    m_keeper.onScreenTakenChanged([this](bool taken) {
+        logLine(taken ? QStringLiteral("Another program's window covers the whole screen above the overlay (a screen "
+                                       "locker or saver): the pointer is left to it")
+                      : QStringLiteral("The window over the whole screen has gone: the overlay takes the pointer "
+                                       "again while drawing"));
+        applyIgnoreMouseEvents();
+    });
     // Before the native window exists: the flag is the window's override-redirect attribute.
     if (window)
         window->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
@@ -54,7 +63,9 @@ void X11WindowControl::releaseFocus() {
     xcb_connection_t* c = x11Connection();
     // A menu of ours that is open (the tray's) is the user's: Qt closes it when the keyboard
     // leaves the program.
-    if (!c || !window() || !window()->isActiveWindow() || QApplication::activePopupWidget())
+    // The server's word, not Qt's: Qt learns that the focus left only when the event comes back,
+    // and a second call in the same turn would otherwise hand the keyboard to the pointer.
+    if (!c || !window() || QApplication::activePopupWidget() || !isActive())
         return;
     const xcb_window_t back = std::exchange(m_focusBefore, 0);
     // Back where it was; a window gone meanwhile gives way to the one under the pointer.
@@ -64,7 +75,7 @@ void X11WindowControl::releaseFocus() {
             : nullptr,
         &std::free);
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, viewable ? back : XCB_INPUT_FOCUS_POINTER_ROOT,
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, viewable ? back : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT),
                         XCB_CURRENT_TIME);
     xcb_flush(c);
 }
@@ -80,8 +91,28 @@ void X11WindowControl::setCompositorRunning(bool running) {
 
 bool X11WindowControl::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == window() && type == QEvent::Show)
+    if (watched == window() && type == QEvent::Show) {
         m_drawn.setActive(!m_composited);
+        // From its first appearance on, whatever shows the window.
+        m_keeper.start();
+        m_keeper.keepOnTop();
+    }
+    if (watched == window() && type == QEvent::WinIdChange) {
+        // A new native window has no input shape and no grab, whatever the old one had.
+        m_appliedShape.reset();
+        m_grabbed = false;
+    }
+    if (watched == window() && type == QEvent::Hide)
+        m_grabbed = false; // the server lets go of a grab on a window that is unmapped
+    if (watched == window() && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate) &&
+        m_grabbed)
+        QMetaObject::invokeMethod(this, &X11WindowControl::applyIgnoreMouseEvents, Qt::QueuedConnection);
+    if (type == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->windowType() == Qt::Popup && m_grabbed) {
+        // A menu of ours that closes takes the grab with it: take it again once it has.
+        m_grabbed = false;
+        QMetaObject::invokeMethod(this, &X11WindowControl::applyIgnoreMouseEvents, Qt::QueuedConnection);
+    }
     if ((type == QEvent::MouseButtonPress || type == QEvent::TabletPress) && watched->isWidgetType()) {
         QWidget* w = window();
         // A press on the overlay asks for the keyboard, as a click on a managed window would.
@@ -179,20 +210,34 @@ void X11WindowControl::applyIgnoreMouseEvents() {
     // In device pixels: the shape is the server's, and the window may be scaled.
     const qreal ratio = w->devicePixelRatioF();
     // Without a compositor the bounding shape is what is drawn, and the input region lies within
-    // it: taking the pointer everywhere then needs a grab. Asked again on every evaluation, since
-    // a menu of Qt's that grabs and lets go takes ours with it.
-    const bool grab = !m_composited && !m_ignore && w->isVisible();
-    if (grab) {
+    // it: taking the pointer everywhere then needs a grab. Asked again on every evaluation and
+    // whenever the keyboard comes or goes, since Qt lets go of the pointer now and then (a menu
+    // that closes, a change of the active window) and takes ours with it. A locker over the
+    // screen must win any grab it asks for.
+    const bool grab = !m_composited && !m_ignore && w->isVisible() && !m_keeper.isScreenTaken();
+    // While a menu of ours is open, the grab is the menu's: taking or dropping it would leave the
+    // menu without its close on a click outside.
+    const bool menuOpen = QApplication::activePopupWidget() != nullptr;
+    if (grab && !menuOpen) {
         const auto events = quint16(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
                                     XCB_EVENT_MASK_LEAVE_WINDOW);
         // Owner events: our own windows (a dialog, a menu) still get theirs.
-        xcb_discard_reply(c, xcb_grab_pointer(c, 1, id, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                              XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
-                                 .sequence);
-        m_grabbed = true;
-    } else if (m_grabbed) {
+        std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> reply(
+            xcb_grab_pointer_reply(c,
+                                   xcb_grab_pointer(c, 1, id, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                   nullptr),
+            &std::free);
+        const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        if (!granted && !m_grabRefusalLogged)
+            logLine(QStringLiteral("Could not grab the pointer while drawing (another program holds it); "
+                                   "presses on empty parts of the screen reach the windows beneath"));
+        m_grabRefusalLogged = !granted;
+        m_grabbed = granted;
+    } else if (m_grabbed && !menuOpen) {
         xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_flush(c); // at once, also when the shape below is unchanged
         m_grabbed = false;
     }
     const std::optional<QRegion> wanted = m_ignore ? std::optional<QRegion>(m_panels) : std::nullopt;

@@ -67,6 +67,7 @@ private:
     X11DrawnShape m_drawn;
     bool m_composited = true;
     bool m_grabbed = false;
+    bool m_grabRefusalLogged = false;
     quint32 m_focusBefore = 0; // the window that had the keyboard when we took it
     QRegion m_panels;
     std::optional<QRegion> m_appliedShape; // none: the whole window takes input
