@@ -501,6 +501,27 @@ TEST_F(BridgeTest, LimitsHowManyConnectionsOneProgramCanHoldWithoutLockingOthers
     EXPECT_TRUE(third.roundTrip());
 }
 
+// Extensions' background workers come and go all day: nothing of a closed or refused connection
+// may stay behind in the bridge.
+TEST_F(BridgeTest, NothingOfAClosedOrRefusedConnectionStaysBehind) {
+    const auto sockets = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bridge.findChildren<QTcpSocket*>().size();
+    };
+    const qsizetype before = sockets();
+    for (int i = 0; i < 5; ++i) {
+        Extension extension;
+        ASSERT_TRUE(extension.open());
+        extension.socket.close();
+        ASSERT_TRUE(waitForClients(0));
+    }
+    // Refused: a web page's origin.
+    for (int i = 0; i < 3; ++i)
+        exchange(upgradeRequest("Origin: https://example.com\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sockets() == before; }, 2000))
+        << sockets() - before << " sockets left behind";
+}
+
 // A peer that vanished without closing answers no ping, and goes.
 TEST_F(BridgeTest, AClientThatAnswersNoPingIsDropped) {
     QCoro::waitFor(bridge.stop());
