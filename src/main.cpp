@@ -143,6 +143,8 @@ QCoro::Task<> startUp(Program& p) {
         auto* x11 = static_cast<X11WindowControl*>(p.windowControl.get());
         const auto decide = [compositing, x11] {
             const bool running = compositing->owned && compositing->kwinActive.value_or(true);
+            // Told also when nothing changed: the window's own first reading may be older.
+            x11->setCompositorRunning(running);
             if (running == compositing->running)
                 return;
             compositing->running = running;
@@ -150,13 +152,12 @@ QCoro::Task<> startUp(Program& p) {
                             : QStringLiteral(
                                   "The compositing manager went away: only what Inkvale draws covers the "
                                   "desktop, and its edges are not smoothed"));
-            x11->setCompositorRunning(running);
         };
         p.compositorWatch = std::make_unique<X11CompositorWatch>([compositing, decide](bool owned) {
             compositing->owned = owned;
             decide();
         });
-        p.kwinCompositing = std::make_unique<KWinCompositing>([compositing, decide](bool active) {
+        p.kwinCompositing = std::make_unique<KWinCompositing>([compositing, decide](std::optional<bool> active) {
             compositing->kwinActive = active;
             decide();
         });

@@ -3,6 +3,7 @@
 #include "platform/dbus/portal_color_scheme.h"
 
 #include "support/log_capture.h"
+#include "support/private_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -86,49 +87,16 @@ class PortalColorSchemeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedPalette = QGuiApplication::palette();
-        // A bus of our own, without service activation, so no real portal can be started on it.
-        ASSERT_TRUE(m_dir.isValid());
-        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(
-            QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                .arg(m_dir.path())
-                .toUtf8());
-        config.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address")});
-        ASSERT_TRUE(m_daemon.waitForStarted(waitMs)) << "dbus-daemon is missing: run scripts/install-deps";
-        ASSERT_TRUE(m_daemon.waitForReadyRead(waitMs));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-
+        ASSERT_FALSE(m_bus.address().isEmpty()) << m_bus.error().toStdString();
         static int n = 0;
         ++n;
-        m_portalName = QStringLiteral("portal-side-%1").arg(n);
-        m_appName = QStringLiteral("app-side-%1").arg(n);
-        m_portalBus = QDBusConnection::connectToBus(address, m_portalName);
-        m_appBus = QDBusConnection::connectToBus(address, m_appName);
+        m_portalBus = m_bus.connect(QStringLiteral("portal-side-%1").arg(n));
+        m_appBus = m_bus.connect(QStringLiteral("app-side-%1").arg(n));
         ASSERT_TRUE(m_portalBus.isConnected());
         ASSERT_TRUE(m_appBus.isConnected());
     }
 
     void TearDown() override {
-        QDBusConnection::disconnectFromBus(m_portalName);
-        QDBusConnection::disconnectFromBus(m_appName);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(waitMs);
         QGuiApplication::setPalette(m_savedPalette);
     }
 
@@ -156,10 +124,7 @@ protected:
     QDBusConnection m_appBus{QString()};
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_portalName;
-    QString m_appName;
+    test::PrivateBus m_bus;
     QDBusConnection m_portalBus{QString()};
     QPalette m_savedPalette;
 };

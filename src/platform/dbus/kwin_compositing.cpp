@@ -13,7 +13,7 @@ const QString path = QStringLiteral("/Compositor");
 const QString interface = QStringLiteral("org.kde.kwin.Compositing");
 } // namespace
 
-KWinCompositing::KWinCompositing(std::function<void(bool)> onChange, const QDBusConnection& bus,
+KWinCompositing::KWinCompositing(std::function<void(std::optional<bool>)> onChange, const QDBusConnection& bus,
                                  QObject* parent)
     : QObject(parent), m_bus(bus), m_onChange(std::move(onChange)) {}
 
@@ -22,20 +22,36 @@ void KWinCompositing::start() {
         return;
     m_bus.connect(service, path, interface, QStringLiteral("compositingToggled"), this,
                   SLOT(onToggled(bool)));
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    ask << interface << QStringLiteral("active");
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        // No KWin on this bus: nothing to say.
-        if (!reply.isError())
-            onToggled(reply.value().variant().toBool());
+    m_owner = new QDBusServiceWatcher(service, m_bus,
+                                      QDBusServiceWatcher::WatchForRegistration |
+                                          QDBusServiceWatcher::WatchForUnregistration,
+                                      this);
+    connect(m_owner, &QDBusServiceWatcher::serviceRegistered, this, &KWinCompositing::ask);
+    connect(m_owner, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        ++m_generation;
+        if (m_onChange)
+            m_onChange(std::nullopt);
     });
+    ask();
+}
+
+void KWinCompositing::ask() {
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << interface << QStringLiteral("active");
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(question), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, asked = m_generation](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                // No KWin on this bus: nothing to say. KWin said more since: that holds.
+                if (!reply.isError() && asked == m_generation)
+                    onToggled(reply.value().variant().toBool());
+            });
 }
 
 void KWinCompositing::onToggled(bool active) {
+    ++m_generation;
     if (m_onChange)
         m_onChange(active);
 }

@@ -37,14 +37,17 @@ bool X11CompositorWatch::start() {
     if (!atom)
         return false;
     m_selection = atom->atom;
-    m_running = X11WindowControl::compositorRunning();
+    // Watched first, then read: a compositor that comes or goes in between is still told.
     xcb_xfixes_select_selection_input(c, x11RootWindow(c), m_selection,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    xcb_flush(c);
     QCoreApplication::instance()->installNativeEventFilter(this);
+    m_running = X11WindowControl::compositorRunning();
     m_started = true;
+    // What holds now, whatever anyone read before.
+    if (m_onChange)
+        m_onChange(m_running);
     return true;
 }
 

@@ -16,7 +16,8 @@ public:
     explicit X11CompositorWatch(std::function<void(bool running)> onChange, QObject* parent = nullptr);
     ~X11CompositorWatch() override;
 
-    // False when the server has no XFixes: nothing is watched then.
+    // Tells onChange what holds now, then of every change. False when the server has no XFixes:
+    // nothing is watched then.
     bool start();
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
