@@ -43,6 +43,9 @@ class StartWhileQuittingTest(DesktopTestCase):
         self.assertTrue(wait_until(lambda: self.desktop.find_windows("^Inkvale$") and status() is not None, 15),
                         f"nothing runs after the first one quit\n{second.log()}")
         self.assertIsNone(second.process.poll(), f"the second start ended too\n{second.log()}")
+        # The first one let go of the bridge's port and its keys before the lock: nothing was taken.
+        self.assertNotIn("Failed to start server", second.log())
+        self.assertNotIn("already taken by another program", second.log())
         self.assertEqual(saved_strokes(first) and len(saved_strokes(first)), 1, "the first one's drawing is kept")
         second.terminate()
 

@@ -84,6 +84,15 @@ std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
     return std::make_unique<QtWindowControl>(window);
 }
 
+// A plain function, not a lambda: the values it needs are kept in its own frame while it waits.
+QCoro::Task<> releaseShared(WebSocketBridgeService* bridge, X11GlobalHotkeys* keys,
+                            std::shared_ptr<JsonPreferencesStore> store) {
+    co_await bridge->stop();
+    if (keys)
+        keys->releaseAll();
+    store->flush();
+}
+
 QCoro::Task<> startUp(Program& p) {
     // The log-in entry is only named here; the settings decide whether it exists. Its icon is the
     // installed theme icon, or the build tree's file when run from there.
@@ -164,11 +173,16 @@ QCoro::Task<> startUp(Program& p) {
         p.kwinCompositing->start();
         p.compositorWatch->start();
     }
-    // Global key grabs die with the process that made them, so nothing is left to drop here.
-    if (X11GlobalHotkeys::available())
-        p.hotkeys = std::make_unique<X11GlobalHotkeys>();
-    else
+    // Global key grabs die with the process that made them; quitting lets go of them earlier, for
+    // an instance that takes over.
+    X11GlobalHotkeys* x11Hotkeys = nullptr;
+    if (X11GlobalHotkeys::available()) {
+        auto keys = std::make_unique<X11GlobalHotkeys>();
+        x11Hotkeys = keys.get();
+        p.hotkeys = std::move(keys);
+    } else {
         p.hotkeys = std::make_unique<UnavailableGlobalHotkeys>();
+    }
     TrayService::instance().init();
 
     p.displayFacility = std::make_unique<QtDisplayFacility>(
@@ -236,6 +250,7 @@ QCoro::Task<> startUp(Program& p) {
                    .hideWindow = [control] { control->hide(); },
                    .shouldSaveContent = [settings] { return settings->values().rememberContentAfterExit; },
                    .saveContent = [app = p.app.get()] { return app->workspace().saveContent(); },
+                   .releaseShared = [bridge, x11Hotkeys, store] { return releaseShared(bridge, x11Hotkeys, store); },
                    .releaseLock = [] { return SingleInstanceService::releaseLock(); },
                    .destroyWindow = [w] { w->setScreen(nullptr); },
                    .exitProcess = [](int code) { QCoreApplication::exit(code); },

@@ -24,6 +24,8 @@ QCoro::Task<> ShutdownFlow::run(bool releaseLock) {
             logLine(QStringLiteral("Error saving drawing content: ") + QString::fromUtf8(e.what()));
         }
     }
+    if (steps.releaseShared)
+        co_await steps.releaseShared();
     if (releaseLock && steps.releaseLock)
         co_await steps.releaseLock();
     if (steps.destroyWindow)

@@ -13,6 +13,10 @@ struct ShutdownSteps {
     std::function<void()> hideWindow;
     std::function<bool()> shouldSaveContent; // read when quitting, not when built
     std::function<QCoro::Task<>()> saveContent;
+    // What a new instance takes over once the lock is free (the bridge's port, the global keys,
+    // the preferences still to be written): given up before the lock, or the newcomer finds
+    // them taken.
+    std::function<QCoro::Task<>()> releaseShared;
     std::function<QCoro::Task<>()> releaseLock;
     std::function<void()> destroyWindow;
     std::function<void(int)> exitProcess;

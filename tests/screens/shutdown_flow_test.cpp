@@ -8,7 +8,8 @@
 namespace inkvale::test {
 namespace {
 
-TEST(ShutdownFlow, SaysItIsQuittingBeforeAnythingElse) {
+// A second start waits for the lock: whatever it takes over must be free before the lock is.
+TEST(ShutdownFlow, SaysItIsQuittingFirstAndFreesWhatANewInstanceTakesBeforeTheLock) {
     QStringList steps;
     ShutdownFlow flow(ShutdownSteps{
         .beginQuitting = [&] { steps << "quitting"; },
@@ -16,6 +17,10 @@ TEST(ShutdownFlow, SaysItIsQuittingBeforeAnythingElse) {
         .shouldSaveContent = [] { return true; },
         .saveContent = [&]() -> QCoro::Task<> {
             steps << "save";
+            co_return;
+        },
+        .releaseShared = [&]() -> QCoro::Task<> {
+            steps << "free port, keys, preferences";
             co_return;
         },
         .releaseLock = [&]() -> QCoro::Task<> {
@@ -27,7 +32,8 @@ TEST(ShutdownFlow, SaysItIsQuittingBeforeAnythingElse) {
     });
     auto done = flow.run(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.isReady(); }, 2000));
-    EXPECT_EQ(steps, (QStringList{"quitting", "hide", "save", "release", "destroy", "exit 0"}));
+    EXPECT_EQ(steps, (QStringList{"quitting", "hide", "save", "free port, keys, preferences", "release", "destroy",
+                           "exit 0"}));
 }
 
 } // namespace

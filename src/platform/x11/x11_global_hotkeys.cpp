@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <utility>
 
 namespace inkvale {
 namespace {
@@ -127,6 +128,15 @@ void X11GlobalHotkeys::grab(const GlobalHotkey& hotkey) {
             QStringLiteral("the X server refused to grab %1 (error %2)").arg(text).arg(errorCode));
     }
     m_grabs.append(g);
+}
+
+void X11GlobalHotkeys::releaseAll() {
+    if (!m_connection)
+        return;
+    for (const Grab& g : std::exchange(m_grabs, {}))
+        ungrab(g);
+    m_keyboard.reset();
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void X11GlobalHotkeys::ungrab(const Grab& g) {

@@ -41,6 +41,9 @@ public:
     QCoro::Task<> registerHotkey(GlobalHotkey hotkey) override;
     QCoro::Task<> unregisterHotkey(QString id) override;
     void setPressedHandler(std::function<void(const QString& id)> handler) override;
+    // Lets go of every combination, and returns once the server has: a new instance taking over
+    // can grab them at once.
+    void releaseAll();
 
     // Takes the key presses (and their releases) of registered combinations on the root window.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
