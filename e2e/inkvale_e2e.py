@@ -532,8 +532,10 @@ class Locker:
             time.sleep(0.05)
 
     def close(self):
-        self.x11.XDestroyWindow(self.display, ctypes.c_ulong(self.window))
-        self.x11.XCloseDisplay(self.display)
+        if self.display is not None:
+            self.x11.XDestroyWindow(self.display, ctypes.c_ulong(self.window))
+            self.x11.XCloseDisplay(self.display)
+            self.display = None
 
 
 class DesktopTestCase(unittest.TestCase):

@@ -47,6 +47,10 @@ QCoro::Task<std::optional<QString>> chooseFolderWithDialog(QWidget* parent, QStr
                                                    QStringLiteral("Choose Screenshot Folder"), start);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    // Qt's own dialog, a window of this program: a desktop's chooser belongs to another toolkit's
+    // connection or to a portal, and the overlay, kept above every window but its own, would
+    // cover it while the dialog holds the settings.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     FolderOutcome outcome(dialog);
     dialog->open();
