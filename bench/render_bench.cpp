@@ -205,7 +205,21 @@ void BM_FinishAndUndoStroke(benchmark::State& st) {
 }
 BENCHMARK(BM_FinishAndUndoStroke)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Building the layer from nothing (the first frame, a new screen size, clearing undone).
+// Clear All and its undo over a large drawing, then the redo: each brings the layer up to date
+// for the next frame.
+void BM_ClearAndUndoClear(benchmark::State& st) {
+    const QList<Stroke> strokes = bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke);
+    StrokeLayerCache cache;
+    cache.update(strokes, screen, 1, nowUs);
+    for (auto _ : st) {
+        cache.update({}, screen, 1, nowUs);
+        cache.update(strokes, screen, 1, nowUs);
+        benchmark::DoNotOptimize(cache.layer().constBits());
+    }
+}
+BENCHMARK(BM_ClearAndUndoClear)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Building the layer from nothing (the first frame, a new screen size, loading a drawing).
 void BM_BuildLayer(benchmark::State& st) {
     const QList<Stroke> strokes = bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke);
     for (auto _ : st) {

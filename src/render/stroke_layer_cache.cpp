@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace inkvale {
 
@@ -64,6 +65,7 @@ void StrokeLayerCache::update(const QList<Stroke>& strokes, QSize size, qreal de
     if (!(devicePixelRatio > 0) || !std::isfinite(devicePixelRatio))
         devicePixelRatio = 1;
     if (m_layer.isNull() || size != m_size || devicePixelRatio != m_devicePixelRatio) {
+        m_cleared.reset(); // its pixels are of another size
         m_size = size;
         m_devicePixelRatio = devicePixelRatio;
         rebuild(strokes, nowUs);
@@ -81,6 +83,12 @@ void StrokeLayerCache::update(const QList<Stroke>& strokes, QSize size, qreal de
         m_lastUpdate = LastUpdate::unchanged;
         return;
     }
+    if (m == 0 && n > 0 && m_fadeEndMs == neverChanges) {
+        keepAsideAndClear(nowUs);
+        return;
+    }
+    if (n == 0 && bringBackCleared(strokes))
+        return;
     qsizetype prefix = 0;
     while (prefix < n && prefix < m && strokes[prefix].isSameObject(m_strokes[prefix]))
         ++prefix;
@@ -169,6 +177,35 @@ void StrokeLayerCache::append(const QList<Stroke>& strokes, qsizetype from, qint
     m_strokes = strokes;
     m_layerNowUs = nowUs;
     m_lastUpdate = LastUpdate::appended;
+}
+
+void StrokeLayerCache::keepAsideAndClear(qint64 nowUs) {
+    forgetBeforeLast();
+    // A layer kept aside earlier becomes the new empty one: no allocation for a second clear.
+    QImage blank = m_cleared ? std::move(m_cleared->layer) : QImage(m_layer.size(), m_layer.format());
+    blank.fill(Qt::transparent);
+    m_cleared = Cleared{std::exchange(m_layer, std::move(blank)), std::exchange(m_strokes, {}),
+                        std::exchange(m_bounds, {}), std::exchange(m_inkBox, {})};
+    m_layerNowUs = nowUs;
+    m_lastUpdate = LastUpdate::cleared;
+}
+
+bool StrokeLayerCache::bringBackCleared(const QList<Stroke>& strokes) {
+    if (!m_cleared || m_cleared->strokes.size() != strokes.size())
+        return false;
+    for (qsizetype i = 0; i < strokes.size(); ++i) {
+        if (!strokes[i].isSameObject(m_cleared->strokes[i]))
+            return false;
+    }
+    forgetBeforeLast();
+    Cleared back = std::move(*m_cleared);
+    // The empty layer is kept aside in turn, so that clearing again costs nothing new.
+    m_cleared = Cleared{std::exchange(m_layer, std::move(back.layer)), {}, {}, {}};
+    m_strokes = strokes;
+    m_bounds = std::move(back.bounds);
+    m_inkBox = back.inkBox;
+    m_lastUpdate = LastUpdate::broughtBack;
+    return true;
 }
 
 void StrokeLayerCache::restoreBeforeLast(const QList<Stroke>& strokes, qint64 nowUs) {

@@ -20,7 +20,8 @@ namespace inkvale {
 // Finished strokes never change (a change makes a new stroke), so the layer only needs work when
 // the list itself changes, and then only where it changed: an appended stroke is painted onto
 // the layer; a removed or inserted one clears and repaints just the band it covers; undoing the
-// stroke just finished puts back the pixels it was painted over. Every frame then costs one blit
+// stroke just finished puts back the pixels it was painted over; clearing everything keeps the
+// layer aside, and undoing the clear brings it back at once. Every frame then costs one blit
 // of the layer plus the laser strokes and the stroke in progress (drawn by a LiveStroke, which
 // keeps its final part in an image of its own), however large the drawing or the stroke has
 // grown. The result matches DrawingPainter::paint to one step per channel on a transparent
@@ -48,7 +49,7 @@ public:
     const QImage& layer() const { return m_layer; }
 
     // How the layer was last brought up to date, for tests and benchmarks.
-    enum class LastUpdate { none, unchanged, rebuilt, appended, patched, restored };
+    enum class LastUpdate { none, unchanged, rebuilt, appended, patched, restored, cleared, broughtBack };
     LastUpdate lastUpdate() const { return m_lastUpdate; }
 
 private:
@@ -57,6 +58,8 @@ private:
     void patch(const QList<Stroke>& strokes, QList<QRect> bounds, const QRegion& dirty, qint64 nowUs);
 
     void restoreBeforeLast(const QList<Stroke>& strokes, qint64 nowUs);
+    void keepAsideAndClear(qint64 nowUs);
+    bool bringBackCleared(const QList<Stroke>& strokes);
     void forgetBeforeLast() { m_beforeLast = {}; }
 
     // The device pixels a stroke may touch on the layer: one box, and a tighter region.
@@ -84,6 +87,17 @@ private:
         QImage pixels;
     };
     BeforeLast m_beforeLast;
+
+    // The layer as it was when every stroke went at once (Clear All), with what it showed:
+    // painting ten thousand strokes again for its undo would hold the interface for a moment
+    // the audience sees. One layer's worth of memory, kept until the next clear or a new size.
+    struct Cleared {
+        QImage layer;
+        QList<Stroke> strokes;
+        QList<QRect> bounds;
+        QRect inkBox;
+    };
+    std::optional<Cleared> m_cleared;
 };
 
 } // namespace inkvale

@@ -165,12 +165,19 @@ TEST_P(StrokeLayerCacheTest, MatchesPaintingAfreshThroughEveryKindOfChange) {
                                 "a new snapshot"),
               StrokeLayerCache::LastUpdate::unchanged);
 
-    expectSameAsFresh(frameOf({}, version++), "clear all");
+    EXPECT_EQ(expectSameAsFresh(frameOf({}, version++), "clear all"), StrokeLayerCache::LastUpdate::cleared);
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "clear all undone"),
+              StrokeLayerCache::LastUpdate::broughtBack);
+    EXPECT_EQ(expectSameAsFresh(frameOf({}, version++), "clear all redone"), StrokeLayerCache::LastUpdate::cleared);
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "and undone again"),
+              StrokeLayerCache::LastUpdate::broughtBack);
+    expectSameAsFresh(frameOf({}, version++), "cleared once more");
     QList<Stroke> many;
     for (int i = 0; i < 100; ++i)
         many.append(
             strokeOf(DrawingTool::freehand, {{i * 2.0, 10.0}, {i * 2.0 + 30, 170.0}}, 3, 0xFF000000 | i));
-    expectSameAsFresh(frameOf(many, version++), "clear all undone");
+    EXPECT_EQ(expectSameAsFresh(frameOf(many, version++), "other strokes on the cleared screen"),
+              StrokeLayerCache::LastUpdate::appended);
     many.remove(10, 80);
     EXPECT_EQ(expectSameAsFresh(frameOf(many, version++), "a large change"),
               StrokeLayerCache::LastUpdate::rebuilt);
