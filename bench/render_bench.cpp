@@ -219,6 +219,21 @@ void BM_ClearAndUndoClear(benchmark::State& st) {
 }
 BENCHMARK(BM_ClearAndUndoClear)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The first frame of a large drawing as the screen gets it: one piece of the layer's build (the
+// rest follows a piece per frame), with the frame painted over the whole screen.
+void BM_FirstFrameOfLargeDrawing(benchmark::State& st) {
+    const QList<Stroke> strokes = bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke);
+    const DrawingPainter frame(strokes, {}, std::nullopt, 1, nowUs);
+    QImage target(screen, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : st) {
+        StrokeLayerCache cache;
+        QPainter painter(&target);
+        cache.paint(painter, frame, screen, 1, QRegion(QRect(QPoint(), screen)));
+        benchmark::DoNotOptimize(cache.isBuilding());
+    }
+}
+BENCHMARK(BM_FirstFrameOfLargeDrawing)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // Building the layer from nothing (the first frame, a new screen size, loading a drawing).
 void BM_BuildLayer(benchmark::State& st) {
     const QList<Stroke> strokes = bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke);

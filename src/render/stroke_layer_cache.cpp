@@ -3,6 +3,7 @@
 #include "render/stroke_geometry.h"
 #include "render/stroke_painting.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <cmath>
@@ -40,7 +41,7 @@ QSize deviceSizeOf(QSize size, qreal devicePixelRatio) {
 
 void StrokeLayerCache::paint(QPainter& painter, const DrawingPainter& frame, QSize size,
                              qreal devicePixelRatio, const QRegion& exposed) {
-    update(frame.strokes(), size, devicePixelRatio, frame.nowUs());
+    bringUpToDate(frame.strokes(), size, devicePixelRatio, frame.nowUs(), m_pieceBudgetUs);
     painter.save();
     painter.setClipRegion(exposed, Qt::IntersectClip);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -60,8 +61,32 @@ void StrokeLayerCache::paint(QPainter& painter, const DrawingPainter& frame, QSi
     painter.restore();
 }
 
+void StrokeLayerCache::paintFinished(QPainter& painter, const QList<Stroke>& strokes, QSize size,
+                                     qreal devicePixelRatio, qint64 nowUs, const QRect& area) {
+    bringUpToDate(strokes, size, devicePixelRatio, nowUs, m_pieceBudgetUs);
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    if (!isBuilding()) {
+        const qreal r = m_devicePixelRatio;
+        const QRectF source(area.x() * r, area.y() * r, area.width() * r, area.height() * r);
+        painter.drawImage(QRectF(area), m_layer, source);
+    } else {
+        const QRect device = toDevice(area);
+        for (qsizetype i = 0; i < m_strokes.size(); ++i) {
+            if (m_bounds[i].intersects(device))
+                drawStroke(painter, m_strokes[i], m_layerNowUs);
+        }
+    }
+    painter.restore();
+}
+
 void StrokeLayerCache::update(const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio,
                               qint64 nowUs) {
+    bringUpToDate(strokes, size, devicePixelRatio, nowUs, noBudget);
+}
+
+void StrokeLayerCache::bringUpToDate(const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio,
+                                     qint64 nowUs, qint64 budgetUs) {
     if (!(devicePixelRatio > 0) || !std::isfinite(devicePixelRatio))
         devicePixelRatio = 1;
     if (m_layer.isNull() || size != m_size || devicePixelRatio != m_devicePixelRatio) {
@@ -69,11 +94,18 @@ void StrokeLayerCache::update(const QList<Stroke>& strokes, QSize size, qreal de
         m_size = size;
         m_devicePixelRatio = devicePixelRatio;
         rebuild(strokes, nowUs);
+        paintPending(budgetUs);
         return;
     }
     const qint64 earlierMs = millisFromMicros(std::min(nowUs, m_layerNowUs));
     if (nowUs != m_layerNowUs && m_fadeEndMs >= earlierMs) {
         rebuild(strokes, nowUs);
+        paintPending(budgetUs);
+        return;
+    }
+    if (isBuilding()) {
+        followWhileBuilding(strokes, nowUs);
+        paintPending(budgetUs);
         return;
     }
     const qsizetype n = m_strokes.size();
@@ -99,6 +131,7 @@ void StrokeLayerCache::update(const QList<Stroke>& strokes, QSize size, qreal de
     }
     if (prefix == n) {
         append(strokes, prefix, nowUs);
+        paintPending(budgetUs); // a whole drawing loaded onto an empty screen comes in pieces
         return;
     }
     if (prefix == m && n == m + 1 && m_beforeLast.stroke &&
@@ -114,6 +147,7 @@ void StrokeLayerCache::update(const QList<Stroke>& strokes, QSize size, qreal de
     const qsizetype added = m - prefix - suffix;
     if (m == 0 || removed + added > maxPatchedStrokes) {
         rebuild(strokes, nowUs);
+        paintPending(budgetUs);
         return;
     }
     QList<QRect> bounds;
@@ -131,7 +165,51 @@ void StrokeLayerCache::update(const QList<Stroke>& strokes, QSize size, qreal de
 }
 
 void StrokeLayerCache::clear() {
-    *this = StrokeLayerCache();
+    *this = StrokeLayerCache(m_pieceBudgetUs);
+}
+
+void StrokeLayerCache::followWhileBuilding(const QList<Stroke>& strokes, qint64 nowUs) {
+    const qsizetype n = m_strokes.size();
+    const qsizetype m = strokes.size();
+    if (n == m && strokes.constData() == m_strokes.constData())
+        return;
+    qsizetype prefix = 0;
+    while (prefix < n && prefix < m && strokes[prefix].isSameObject(m_strokes[prefix]))
+        ++prefix;
+    if (prefix < m_painted) {
+        rebuild(strokes, nowUs); // a stroke already on the layer went or moved
+        return;
+    }
+    // Only strokes still to be painted changed (one finished or undone while the drawing loads):
+    // they are painted in their new order.
+    m_strokes = strokes;
+    m_bounds.resize(prefix);
+    m_fadeEndMs = neverChanges;
+    for (qsizetype i = 0; i < m; ++i) {
+        if (i >= prefix)
+            m_bounds.append(deviceBounds(strokes[i]));
+        m_fadeEndMs = std::max(m_fadeEndMs, fadeEndMs(strokes[i]));
+    }
+    boxInk();
+}
+
+void StrokeLayerCache::paintPending(qint64 budgetUs) {
+    if (!isBuilding() || m_layer.isNull()) {
+        m_painted = m_strokes.size();
+        return;
+    }
+    QElapsedTimer spent;
+    spent.start();
+    QPainter painter(&m_layer);
+    painter.scale(m_devicePixelRatio, m_devicePixelRatio);
+    // The clock is read every few strokes: most strokes take a few microseconds.
+    constexpr qsizetype strokesBetweenLooks = 8;
+    while (m_painted < m_strokes.size()) {
+        drawStroke(painter, m_strokes[m_painted], m_layerNowUs);
+        ++m_painted;
+        if (budgetUs != noBudget && m_painted % strokesBetweenLooks == 0 && spent.nsecsElapsed() / 1000 >= budgetUs)
+            break;
+    }
 }
 
 void StrokeLayerCache::rebuild(const QList<Stroke>& strokes, qint64 nowUs) {
@@ -150,12 +228,7 @@ void StrokeLayerCache::rebuild(const QList<Stroke>& strokes, qint64 nowUs) {
     }
     boxInk();
     m_layerNowUs = nowUs;
-    if (!m_layer.isNull() && !strokes.isEmpty()) {
-        QPainter painter(&m_layer);
-        painter.scale(m_devicePixelRatio, m_devicePixelRatio);
-        for (const Stroke& stroke : strokes)
-            drawStroke(painter, stroke, nowUs);
-    }
+    m_painted = 0; // painted by paintPending(), at once or a piece at a time
     m_lastUpdate = LastUpdate::rebuilt;
 }
 
@@ -166,15 +239,13 @@ void StrokeLayerCache::append(const QList<Stroke>& strokes, qsizetype from, qint
         const QRect rect = deviceBounds(strokes.last());
         m_beforeLast = {strokes.last(), rect, rect.isEmpty() ? QImage() : m_layer.copy(rect)};
     }
-    QPainter painter(&m_layer);
-    painter.scale(m_devicePixelRatio, m_devicePixelRatio);
     for (qsizetype i = from; i < strokes.size(); ++i) {
         m_bounds.append(deviceBounds(strokes[i]));
         m_inkBox |= m_bounds.last();
         m_fadeEndMs = std::max(m_fadeEndMs, fadeEndMs(strokes[i]));
-        drawStroke(painter, strokes[i], nowUs);
     }
     m_strokes = strokes;
+    m_painted = from; // the new ones are painted by paintPending()
     m_layerNowUs = nowUs;
     m_lastUpdate = LastUpdate::appended;
 }
@@ -186,6 +257,7 @@ void StrokeLayerCache::keepAsideAndClear(qint64 nowUs) {
     blank.fill(Qt::transparent);
     m_cleared = Cleared{std::exchange(m_layer, std::move(blank)), std::exchange(m_strokes, {}),
                         std::exchange(m_bounds, {}), std::exchange(m_inkBox, {})};
+    m_painted = 0;
     m_layerNowUs = nowUs;
     m_lastUpdate = LastUpdate::cleared;
 }
@@ -202,6 +274,7 @@ bool StrokeLayerCache::bringBackCleared(const QList<Stroke>& strokes) {
     // The empty layer is kept aside in turn, so that clearing again costs nothing new.
     m_cleared = Cleared{std::exchange(m_layer, std::move(back.layer)), {}, {}, {}};
     m_strokes = strokes;
+    m_painted = m_strokes.size();
     m_bounds = std::move(back.bounds);
     m_inkBox = back.inkBox;
     m_lastUpdate = LastUpdate::broughtBack;
@@ -216,6 +289,7 @@ void StrokeLayerCache::restoreBeforeLast(const QList<Stroke>& strokes, qint64 no
     }
     forgetBeforeLast();
     m_strokes = strokes;
+    m_painted = m_strokes.size();
     m_bounds.removeLast();
     boxInk();
     m_layerNowUs = nowUs;
@@ -226,6 +300,7 @@ void StrokeLayerCache::patch(const QList<Stroke>& strokes, QList<QRect> bounds, 
                              qint64 nowUs) {
     forgetBeforeLast();
     m_strokes = strokes;
+    m_painted = m_strokes.size();
     m_bounds = std::move(bounds);
     // The removed strokes' pixels are cleared below, so the box around those left is enough.
     boxInk();

@@ -28,15 +28,31 @@ namespace inkvale {
 // canvas; over an opaque one a rare pixel under several translucent strokes rounds two apart.
 class StrokeLayerCache {
 public:
+    static constexpr qint64 defaultPieceBudgetUs = 8'000;
+
+    // pieceBudgetUs: how long one paint may spend building the layer (0: a few strokes a paint).
+    explicit StrokeLayerCache(qint64 pieceBudgetUs = defaultPieceBudgetUs) : m_pieceBudgetUs(pieceBudgetUs) {}
+
     // Draws `frame` onto `painter`, whose device shows `size` logical pixels at `devicePixelRatio`,
     // touching only `exposed` (logical pixels). The painter's coordinates must be the overlay's
-    // logical pixels.
+    // logical pixels. A layer to be built from many strokes (the first frame of a large drawing,
+    // a new screen size) is built a piece per paint, the piece budget at a time, so the interface
+    // never stops for it; isBuilding() tells that more is to come.
     void paint(QPainter& painter, const DrawingPainter& frame, QSize size, qreal devicePixelRatio,
                const QRegion& exposed);
 
-    // Brings the layer in step with `strokes` without drawing anything else. nowUs only matters
-    // for a laser stroke among them, which only an edited content file can put there.
+    // Brings the layer fully in step with `strokes` without drawing anything else. nowUs only
+    // matters for a laser stroke among them, which only an edited content file can put there.
     void update(const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio, qint64 nowUs);
+
+    // Draws the finished strokes lying in `area` (logical pixels) onto `painter`, in the overlay's
+    // logical pixels: from the layer, or, while it is still being built, those strokes drawn
+    // straight (a panel's background must not wait for the whole layer, nor miss strokes).
+    void paintFinished(QPainter& painter, const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio,
+                       qint64 nowUs, const QRect& area);
+
+    // Whether strokes of the layer are still to be painted into it.
+    bool isBuilding() const { return m_painted < m_strokes.size(); }
 
     // Drops the layer and everything remembered about it; the next paint builds it afresh.
     void clear();
@@ -53,6 +69,14 @@ public:
     LastUpdate lastUpdate() const { return m_lastUpdate; }
 
 private:
+    static constexpr qint64 noBudget = -1;
+
+    void bringUpToDate(const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio, qint64 nowUs,
+                       qint64 budgetUs);
+    // While building: takes the new list if what changed is still to be painted, else starts
+    // over.
+    void followWhileBuilding(const QList<Stroke>& strokes, qint64 nowUs);
+    void paintPending(qint64 budgetUs);
     void rebuild(const QList<Stroke>& strokes, qint64 nowUs);
     void append(const QList<Stroke>& strokes, qsizetype from, qint64 nowUs);
     void patch(const QList<Stroke>& strokes, QList<QRect> bounds, const QRegion& dirty, qint64 nowUs);
@@ -68,10 +92,12 @@ private:
     QRect toDevice(const QRectF& logical) const;
     void boxInk();
 
+    qint64 m_pieceBudgetUs;
     QImage m_layer;
     QSize m_size;
     qreal m_devicePixelRatio = 1;
     QList<Stroke> m_strokes; // what the layer shows
+    qsizetype m_painted = 0; // how many of them, in order, are painted into it so far
     QList<QRect> m_bounds;   // device pixels each of them may touch, in the same order
     QRect m_inkBox;          // the box around all of m_bounds: the layer is transparent outside it
     qint64 m_layerNowUs = 0; // the time the layer was last drawn at

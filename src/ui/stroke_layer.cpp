@@ -4,10 +4,11 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace inkvale {
 
-StrokeLayer::StrokeLayer(QWidget* parent) : QWidget(parent) {
+StrokeLayer::StrokeLayer(QWidget* parent, qint64 pieceBudgetUs) : QWidget(parent), m_cache(pieceBudgetUs) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -37,13 +38,9 @@ void StrokeLayer::setFrame(DrawingPainter frame) {
 void StrokeLayer::renderCached(QPainter& painter, const QRect& area) {
     if (size().isEmpty())
         return;
-    m_cache.update(m_frame.strokes(), size(), devicePixelRatioF(), m_frame.nowUs());
-    const QImage& layer = m_cache.layer();
+    m_cache.paintFinished(painter, m_frame.strokes(), size(), devicePixelRatioF(), m_frame.nowUs(), area);
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
-    const qreal ratio = devicePixelRatioF();
-    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
-    painter.drawImage(QRectF(area), layer, source);
     m_frame.paintLaserStrokes(painter);
     painter.restore();
 }
@@ -56,8 +53,21 @@ void StrokeLayer::requestRepaint(const QRegion& area) {
 }
 
 void StrokeLayer::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    m_cache.paint(painter, m_frame, size(), devicePixelRatioF(), event->region());
+    const bool wasBuilding = m_cache.isBuilding();
+    {
+        QPainter painter(this);
+        m_cache.paint(painter, m_frame, size(), devicePixelRatioF(), event->region());
+    }
+    // A large drawing's layer is built a piece per frame: the next piece, and the strokes the
+    // last one painted outside this repaint's area, show with the next frame.
+    if (m_cache.isBuilding() || (wasBuilding && !event->region().contains(rect()))) {
+        const bool done = !m_cache.isBuilding();
+        QTimer::singleShot(0, this, [this, done] {
+            if (done)
+                emit areaChanged(rect());
+            requestRepaint(rect());
+        });
+    }
 }
 
 } // namespace inkvale

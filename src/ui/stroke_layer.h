@@ -13,13 +13,20 @@ class FramePacer;
 // The strokes of the drawing on screen: a child covering the whole canvas that takes no
 // pointer input and paints no background of its own. The canvas hands it a new frame on every
 // change of the drawing; the finished strokes come from a cached layer, so a repaint costs the
-// same however large the drawing has grown. The layer is kept while the drawings are hidden:
+// same however large the drawing has grown. A large drawing's layer is built a piece per frame
+// (loading, a new screen size), the strokes appearing as they are painted, so the interface
+// never stops for it. The layer is kept while the drawings are hidden:
 // building it again for a large drawing takes far longer than the memory is worth.
 class StrokeLayer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StrokeLayer(QWidget* parent = nullptr);
+    // pieceBudgetUs: how long one repaint may spend building a large drawing's layer.
+    explicit StrokeLayer(QWidget* parent = nullptr,
+                         qint64 pieceBudgetUs = StrokeLayerCache::defaultPieceBudgetUs);
+
+    // Whether the layer of finished strokes is still being built, a piece per frame.
+    bool isBuilding() const { return m_cache.isBuilding(); }
 
     // Takes the frame to show; schedules a repaint only when it differs from the shown one, and
     // then only of the area that can have changed.

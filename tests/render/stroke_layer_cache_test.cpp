@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <limits>
 
@@ -184,6 +186,57 @@ TEST_P(StrokeLayerCacheTest, MatchesPaintingAfreshThroughEveryKindOfChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelRatios, StrokeLayerCacheTest, ::testing::Values(1.0, 2.0, 1.25));
+
+// The first frame of a large drawing is built a few strokes per paint (here with no time at all
+// to spend, the fewest): whatever changes meanwhile, the layer ends as a full build would draw it.
+TEST(StrokeLayerCache, BuildsALargeLayerAPiecePerPaintAndFollowsChangesMeanwhile) {
+    QList<Stroke> many;
+    for (int i = 0; i < 60; ++i)
+        many.append(strokeOf(DrawingTool::freehand, {{i * 3.0, 10.0 + i}, {i * 3.0 + 40, 170.0 - i}}, 3,
+                             0xFF000000u | quint32(i * 4000)));
+    struct Case {
+        const char* what;
+        std::function<QList<Stroke>(QList<Stroke>)> meanwhile;
+    };
+    const Case cases[] = {
+        {"nothing changes", [](QList<Stroke> s) { return s; }},
+        {"a stroke finished", [](QList<Stroke> s) {
+             s.append(strokeOf(DrawingTool::highlighter, {{20, 90}, {220, 95}}, 20, 0xFFFF9800));
+             return s;
+         }},
+        {"a stroke not yet painted erased", [](QList<Stroke> s) {
+             s.removeAt(50);
+             return s;
+         }},
+        {"a painted stroke erased", [](QList<Stroke> s) {
+             s.removeAt(1);
+             return s;
+         }},
+        {"everything cleared", [](QList<Stroke>) { return QList<Stroke>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrokeLayerCache cache(0);
+        cached(cache, frameOf(many, 1));
+        ASSERT_TRUE(cache.isBuilding()) << "all in one paint";
+        // What lies beneath a panel is whole meanwhile, from the strokes themselves.
+        const QRect panel(100, 60, 80, 50);
+        QImage beneath = blankImage(canvas, 1, 0);
+        {
+            QPainter painter(&beneath);
+            cache.paintFinished(painter, many, canvas, 1, nowUs, panel);
+        }
+        const QImage finishedOnly = fresh(DrawingPainter(many, {}, std::nullopt, 1, nowUs));
+        EXPECT_LE(maxChannelDifference(beneath.copy(panel), finishedOnly.copy(panel)), 1);
+        cached(cache, frameOf(many, 2));
+        const QList<Stroke> changed = c.meanwhile(many);
+        QImage last;
+        for (int paints = 0; paints < 100 && (paints == 0 || cache.isBuilding()); ++paints)
+            last = cached(cache, frameOf(changed, 3 + paints));
+        EXPECT_FALSE(cache.isBuilding());
+        EXPECT_LE(maxChannelDifference(last, fresh(frameOf(changed, 1))), 1);
+    }
+}
 
 TEST(StrokeLayerCache, DrawsOnlyInsideTheExposedRegion) {
     StrokeLayerCache cache;

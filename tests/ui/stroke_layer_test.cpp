@@ -114,6 +114,30 @@ TEST_F(StrokeLayerTest, LooksAsTheFramePaintedOverTheCanvas) {
     EXPECT_LE(maxChannelDifference(backdrop.grab().toImage(), expected), 2);
 }
 
+// A large drawing's layer is built a piece per repaint (here the fewest strokes each time): the
+// layer goes on by itself until every stroke shows, with nothing else changing.
+TEST(StrokeLayerPieces, BuildsALargeDrawingAPiecePerFrameUntilItAllShows) {
+    Backdrop backdrop;
+    auto* layer = new StrokeLayer(&backdrop, 0);
+    layer->setGeometry(backdrop.rect());
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    QList<Stroke> many;
+    for (int i = 0; i < 80; ++i)
+        many.append(strokeOf(DrawingTool::freehand, {{5.0 + i * 2, 10.0}, {5.0 + i * 2, 140.0}}, 2, red));
+    EventSpy paints(layer);
+    layer->setFrame(frameWith(many, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !layer->isBuilding(); }, 5000));
+    EXPECT_GT(paints.regions.size(), 2) << "in pieces, not at once";
+    QImage expected = blankImage(backdrop.size(), 1, background);
+    {
+        QPainter painter(&expected);
+        frameWith(many, 1).paint(painter, QSizeF(backdrop.size()));
+    }
+    EXPECT_LE(maxChannelDifference(backdrop.grab().toImage(), expected), 2);
+}
+
 TEST_F(StrokeLayerTest, PressesGoThroughToTheCanvasBehind) {
     layer->setFrame(frameWith({strokeOf(DrawingTool::freehand, {{20, 40}, {180, 40}}, 10, red)}, 1));
     EventSpy spy(layer);
