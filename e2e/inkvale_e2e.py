@@ -274,6 +274,7 @@ class Inkvale:
         self.window = None
         self.shown_at = None
         self.env_changes = {}  # name: value, or None to leave the variable out
+        self.arguments = []  # the command line after the program's name
 
     @property
     def data_dir(self):
@@ -302,8 +303,8 @@ class Inkvale:
     def launch(self):
         """Starts the program without waiting for it."""
         with open(self.log_path, "ab") as log:
-            self.process = subprocess.Popen([str(BIN)], env=self.env(), stdin=subprocess.DEVNULL, stdout=log,
-                                            stderr=log)
+            self.process = subprocess.Popen([str(BIN), *self.arguments], env=self.env(), stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=log)
         return self
 
     def start(self, timeout=20):

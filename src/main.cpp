@@ -1,13 +1,16 @@
 // Inkvale's entry point: brings the desktop services up in a fixed order, makes sure only one
 // instance runs, and hands over to the overlay screen.
+#include "base/command_line.h"
 #include "base/log.h"
 #include "base/log_file.h"
+#include "base/version.h"
 #include "inkvale_app.h"
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "platform/app_files.h"
 #include "platform/dbus/desktop_file_launcher.h"
 #include "platform/dbus/kwin_compositing.h"
+#include "platform/dbus/remote_control.h"
 #include "platform/json_preferences_store.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_display_facility.h"
@@ -37,8 +40,10 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace inkvale {
@@ -66,8 +71,24 @@ struct Program {
     std::unique_ptr<WebSocketBridgeService> bridge;
     std::unique_ptr<CrashReporter> crashReporter;
     std::unique_ptr<InkvaleApp> app;
+    std::unique_ptr<RemoteControlService> remoteControl;
+    // An action from the command line: handed to the running instance, or done by this one
+    // once it has started.
+    std::optional<QString> pendingAction;
     QElapsedTimer sinceStart;
 };
+
+// The ids inkvale --action takes: every shortcut action the program performs itself. Hold to
+// interact works only while held, and the browser mode's shortcut is the extension's.
+QStringList commandLineActions() {
+    QStringList ids;
+    for (const ShortcutConfig& shortcut : defaultShortcutTable()) {
+        if (shortcut.action != QLatin1String("hold_to_interact") &&
+            shortcut.action != QLatin1String("toggle_browser_mode"))
+            ids.append(shortcut.action);
+    }
+    return ids;
+}
 
 // How long a second start waits for an instance that said it is quitting: saving a large
 // drawing takes a moment, and giving up leaves the user with no Inkvale at all.
@@ -100,11 +121,28 @@ QCoro::Task<> startUp(Program& p) {
         QStringLiteral("Inkvale"), QCoreApplication::applicationFilePath(),
         findAppFiles(QCoreApplication::applicationDirPath()).iconName);
 
+    if (p.pendingAction) {
+        const RemoteAnswer answer = askRunningInstance(applicationId(), *p.pendingAction);
+        if (answer.outcome != RemoteAnswer::Outcome::noInstance) {
+            if (answer.outcome == RemoteAnswer::Outcome::refused)
+                std::fprintf(stderr, "Inkvale did not do %s: %s\n", qPrintable(*p.pendingAction),
+                             qPrintable(answer.message));
+            QCoreApplication::exit(answer.outcome == RemoteAnswer::Outcome::done ? 0 : 1);
+            co_return;
+        }
+    }
     if (!co_await SingleInstanceService::acquireLock()) {
         // The one running came forward: this start is done. One that is quitting (or does not
         // answer) is going away: take over once its lock is free, so one Inkvale runs after all.
-        if (co_await SingleInstanceService::requestExistingInstanceFocus() ||
-            !co_await SingleInstanceService::waitForLock(takeOverWait)) {
+        if (co_await SingleInstanceService::requestExistingInstanceFocus()) {
+            if (p.pendingAction)
+                std::fprintf(stderr,
+                             "Inkvale runs, but could not be reached over the session bus: %s was not done\n",
+                             qPrintable(*p.pendingAction));
+            QCoreApplication::exit(p.pendingAction ? 1 : 0);
+            co_return;
+        }
+        if (!co_await SingleInstanceService::waitForLock(takeOverWait)) {
             QCoreApplication::exit(0);
             co_return;
         }
@@ -257,6 +295,28 @@ QCoro::Task<> startUp(Program& p) {
                });
 
     InkvaleApp* app = p.app.get();
+    OverlayController& controller = app->screen()->controller();
+    const auto perform = [&controller](const QString& action) {
+        const auto it = controller.hotkeyActions().constFind(action);
+        if (it == controller.hotkeyActions().constEnd())
+            return false;
+        (*it)();
+        return true;
+    };
+    p.remoteControl = std::make_unique<RemoteControlService>(applicationId(), perform);
+    p.remoteControl->start();
+    // Started for a command-line action: done once the overlay is up, as the running one would.
+    if (const std::optional<QString> action = std::exchange(p.pendingAction, std::nullopt)) {
+        const auto performPending = [perform, action = *action] {
+            if (!perform(action))
+                logLine(QStringLiteral("Unknown action from the command line: ") + action);
+        };
+        if (controller.isInitialized())
+            performPending();
+        else
+            QObject::connect(&controller, &OverlayController::initialized, &controller, performPending,
+                             Qt::SingleShotConnection);
+    }
     // Start-up ends when the overlay has drawn its first frame and loaded a kept drawing.
     CrashReporter* reporter = p.crashReporter.get();
     QObject::connect(&app->screen()->controller(), &OverlayController::initialized, reporter,
@@ -267,9 +327,26 @@ QCoro::Task<> startUp(Program& p) {
 } // namespace inkvale
 
 int main(int argc, char** argv) {
-    // The command line is not ours to read: Qt sees only the program name, and the back end
-    // chosen here.
-    Q_UNUSED(argc);
+    // Qt sees only the program name and the back end chosen here; the rest of the command line
+    // is ours.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const inkvale::CommandLine command = inkvale::parseCommandLine(arguments, inkvale::commandLineActions());
+    switch (command.kind) {
+    case inkvale::CommandLine::Kind::help:
+        std::fputs(qPrintable(inkvale::commandLineHelp(inkvale::commandLineActions())), stdout);
+        return 0;
+    case inkvale::CommandLine::Kind::version:
+        std::printf("Inkvale %s\n", qPrintable(inkvale::programVersion()));
+        return 0;
+    case inkvale::CommandLine::Kind::invalid:
+        std::fprintf(stderr, "inkvale: %s\n", qPrintable(command.error));
+        return inkvale::invalidCommandLineStatus;
+    case inkvale::CommandLine::Kind::action:
+    case inkvale::CommandLine::Kind::run:
+        break;
+    }
     QElapsedTimer sinceLaunch; // start-up is timed from here to the overlay's first frame
     sinceLaunch.start();
     const inkvale::QtPlatformChoice platform = inkvale::chooseQtPlatform({
@@ -295,6 +372,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     inkvale::Program program;
+    if (command.kind == inkvale::CommandLine::Kind::action)
+        program.pendingAction = command.action;
     program.platformNote = platform.note;
     program.sinceStart = sinceLaunch;
     program.termination = std::make_unique<inkvale::TerminationSignals>();
