@@ -63,39 +63,43 @@ QString ScreenshotService::generateFileName() const {
     return screenshotFileName(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime());
 }
 
-std::optional<QImage> ScreenshotService::grabDesktopRect(const EdgeRect& desktopRect) {
+QCoro::Task<std::optional<QImage>> ScreenshotService::grabDesktopRect(EdgeRect desktopRect) {
+    QRect device;
     try {
         const std::optional<double> reported = m_env.displays.getPrimaryDisplay().scaleFactor;
         const double scale = reported && *reported > 0 ? *reported : 1.0;
-        const QRect device = deviceRect(desktopRect, scale);
-        if (device.isEmpty())
-            return std::nullopt;
-        return m_env.screen.grabArea(device);
+        device = deviceRect(desktopRect, scale);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Screen capture failed: ") + errorText(e));
-        return std::nullopt;
+        co_return std::nullopt;
     }
+    if (device.isEmpty())
+        co_return std::nullopt;
+    std::optional<QImage> image = co_await m_env.screen.grabArea(device);
+    co_return image;
 }
 
-std::optional<QByteArray> ScreenshotService::captureWindowsRect(const EdgeRect& desktopRect) {
-    const std::optional<QImage> image = grabDesktopRect(desktopRect);
+QCoro::Task<std::optional<QByteArray>> ScreenshotService::captureWindowsRect(EdgeRect desktopRect) {
+    const std::optional<QImage> image = co_await grabDesktopRect(desktopRect);
     if (!image)
-        return std::nullopt;
-    return encodePng(*image);
+        co_return std::nullopt;
+    co_return encodePng(*image);
 }
 
-std::optional<QByteArray> ScreenshotService::captureWindowsFullScreen() {
+QCoro::Task<std::optional<QByteArray>> ScreenshotService::captureWindowsFullScreen() {
+    EdgeRect rect;
     try {
         // The primary display where it lies: on X11 the desktop's origin is the top-left of all
         // displays, which is the primary display's corner only when nothing lies left or above.
         const Display primary = m_env.displays.getPrimaryDisplay();
         const QPointF at = primary.visiblePosition.value_or(QPointF());
-        return captureWindowsRect(
-            {at.x(), at.y(), at.x() + primary.size.width(), at.y() + primary.size.height()});
+        rect = {at.x(), at.y(), at.x() + primary.size.width(), at.y() + primary.size.height()};
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Screen capture failed: ") + errorText(e));
-        return std::nullopt;
+        co_return std::nullopt;
     }
+    std::optional<QByteArray> bytes = co_await captureWindowsRect(rect);
+    co_return bytes;
 }
 
 EdgeRect ScreenshotService::toDesktop(const EdgeRect& windowRect) const {
@@ -104,8 +108,10 @@ EdgeRect ScreenshotService::toDesktop(const EdgeRect& windowRect) const {
             windowRect.bottom + offset.y()};
 }
 
-std::optional<QByteArray> ScreenshotService::capture(const std::optional<EdgeRect>& desktopRect) {
-    return desktopRect ? captureWindowsRect(*desktopRect) : captureWindowsFullScreen();
+QCoro::Task<std::optional<QByteArray>> ScreenshotService::capture(std::optional<EdgeRect> desktopRect) {
+    std::optional<QByteArray> bytes =
+        desktopRect ? co_await captureWindowsRect(*desktopRect) : co_await captureWindowsFullScreen();
+    co_return bytes;
 }
 
 QCoro::Task<std::optional<QString>> ScreenshotService::saveInto(std::optional<QString> folder,
@@ -114,7 +120,7 @@ QCoro::Task<std::optional<QString>> ScreenshotService::saveInto(std::optional<QS
         co_return std::nullopt;
     // Named before the picture is taken: the time in the name is the moment asked for.
     const QString name = generateFileName();
-    const std::optional<QByteArray> bytes = capture(desktopRect);
+    const std::optional<QByteArray> bytes = co_await capture(desktopRect);
     if (!bytes)
         co_return std::nullopt;
     const QString path =
@@ -124,7 +130,7 @@ QCoro::Task<std::optional<QString>> ScreenshotService::saveInto(std::optional<QS
 }
 
 QCoro::Task<bool> ScreenshotService::copyToClipboard(std::optional<EdgeRect> desktopRect) {
-    const std::optional<QByteArray> bytes = capture(desktopRect);
+    const std::optional<QByteArray> bytes = co_await capture(desktopRect);
     if (!bytes)
         co_return false;
     m_env.clipboard.setPng(*bytes);
@@ -167,7 +173,7 @@ QCoro::Task<std::optional<QImage>> ScreenshotService::captureOverlaySnapshot() {
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         else
             co_await m_env.exclusion.hideWindowContent();
-        image = grabDesktopRect(m_env.displays.getTotalBounds());
+        image = co_await grabDesktopRect(m_env.displays.getTotalBounds());
     } catch (const std::exception& e) {
         logLine(QStringLiteral("ScreenshotService._captureOverlaySnapshotBytes failed: ") + errorText(e));
     }

@@ -49,18 +49,18 @@ public:
 
     // PNG bytes of a rectangle of the virtual desktop (logical pixels); none when it cannot be
     // captured.
-    std::optional<QByteArray> captureWindowsRect(const EdgeRect& desktopRect);
+    QCoro::Task<std::optional<QByteArray>> captureWindowsRect(EdgeRect desktopRect);
     std::optional<QString> downloadsPath() const;
 
 signals:
     void snapshotFinished();
 
 private:
-    std::optional<QImage> grabDesktopRect(const EdgeRect& desktopRect);
-    std::optional<QByteArray> captureWindowsFullScreen();
+    QCoro::Task<std::optional<QImage>> grabDesktopRect(EdgeRect desktopRect);
+    QCoro::Task<std::optional<QByteArray>> captureWindowsFullScreen();
     EdgeRect toDesktop(const EdgeRect& windowRect) const;
     // desktopRect none: the primary display.
-    std::optional<QByteArray> capture(const std::optional<EdgeRect>& desktopRect);
+    QCoro::Task<std::optional<QByteArray>> capture(std::optional<EdgeRect> desktopRect);
     QCoro::Task<std::optional<QString>> saveInto(std::optional<QString> folder,
                                                  std::optional<EdgeRect> desktopRect);
     QCoro::Task<bool> copyToClipboard(std::optional<EdgeRect> desktopRect);

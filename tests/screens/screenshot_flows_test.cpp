@@ -157,8 +157,9 @@ TEST_F(ScreenshotFlowsTest, OutputSettingPicksTheCaptureAndTheBar) {
 
         EXPECT_EQ(operations.calls, QStringList{c.call});
         EXPECT_EQ(lastBarText(), c.barText);
-        if (!bars.shown.isEmpty())
+        if (!bars.shown.isEmpty()) {
             EXPECT_EQ(bars.shown.last().actionLabel.has_value(), c.hasOpen);
+        }
         EXPECT_EQ(ui.previewImagePath.has_value(), c.preview);
         EXPECT_FALSE(ui.isCapturingScreenshot);
     }

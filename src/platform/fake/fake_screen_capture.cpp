@@ -4,12 +4,12 @@
 
 namespace inkvale {
 
-std::optional<QImage> FakeScreenAreaCapture::grabArea(const QRect& devicePixels) {
+QCoro::Task<std::optional<QImage>> FakeScreenAreaCapture::grabArea(QRect devicePixels) {
     requests.append(devicePixels);
     hiddenAtGrab.append(overlayHidden && *overlayHidden);
     if (answersNothing || screen.isNull() || !screen.rect().contains(devicePixels))
-        return std::nullopt;
-    return screen.copy(devicePixels);
+        co_return std::nullopt;
+    co_return screen.copy(devicePixels);
 }
 
 QCoro::Task<bool> FakeCaptureExclusion::setExcludeFromCapture(bool on) {

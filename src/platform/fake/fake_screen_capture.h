@@ -21,7 +21,7 @@ public:
     const bool* overlayHidden = nullptr;
     QList<bool> hiddenAtGrab;
 
-    std::optional<QImage> grabArea(const QRect& devicePixels) override;
+    QCoro::Task<std::optional<QImage>> grabArea(QRect devicePixels) override;
 };
 
 // Records what the capture asked of the window; the exclusion call answers `canExclude`, and

@@ -45,7 +45,11 @@ std::optional<QList<QRect>> planRootGrab(const QRect& area, const QSize& rootSiz
     return bands;
 }
 
-std::optional<QImage> X11ScreenAreaCapture::grabArea(const QRect& area) {
+QCoro::Task<std::optional<QImage>> X11ScreenAreaCapture::grabArea(QRect devicePixels) {
+    co_return grabNow(devicePixels);
+}
+
+std::optional<QImage> X11ScreenAreaCapture::grabNow(const QRect& area) {
     xcb_connection_t* c = x11Connection();
     if (!c || area.isEmpty())
         return std::nullopt;

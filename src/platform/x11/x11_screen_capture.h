@@ -26,7 +26,9 @@ std::optional<QList<QRect>> planRootGrab(const QRect& area, const QSize& rootSiz
 // displays.
 class X11ScreenAreaCapture : public ScreenAreaCapture {
 public:
-    std::optional<QImage> grabArea(const QRect& devicePixels) override;
+    QCoro::Task<std::optional<QImage>> grabArea(QRect devicePixels) override;
+    // The same, answered at once.
+    static std::optional<QImage> grabNow(const QRect& devicePixels);
     // The colours at single points, asked for all at once (one round trip); a point the
     // server cannot answer reads as 0.
     static QList<QRgb> samplePoints(const QList<QPoint>& devicePoints);
