@@ -10,6 +10,7 @@
 #include "platform/app_files.h"
 #include "platform/dbus/desktop_file_launcher.h"
 #include "platform/dbus/kwin_compositing.h"
+#include "platform/dbus/portal_screen_capture.h"
 #include "platform/dbus/remote_control.h"
 #include "platform/json_preferences_store.h"
 #include "platform/posix/termination_signals.h"
@@ -62,7 +63,7 @@ struct Program {
     std::unique_ptr<X11CompositorWatch> compositorWatch;
     std::unique_ptr<KWinCompositing> kwinCompositing;
     std::unique_ptr<GlobalHotkeyFacility> hotkeys;
-    std::unique_ptr<X11ScreenAreaCapture> screenArea;
+    std::unique_ptr<ScreenAreaCapture> screenArea;
     std::unique_ptr<X11CaptureExclusion> captureExclusion;
     std::unique_ptr<QtImageClipboard> clipboard;
     std::unique_ptr<ScreenshotService> screenshots;
@@ -266,9 +267,16 @@ QCoro::Task<> startUp(Program& p) {
     p.crashReporter->sendPending(); // not awaited: the network must not hold the overlay back
     const auto startUpTransaction = p.crashReporter->startTransaction(QStringLiteral("start-up"));
 
-    // Outside X11 the grabs answer nothing and the screenshot flows report that.
-    p.screenArea = std::make_unique<X11ScreenAreaCapture>();
-    p.captureExclusion = std::make_unique<X11CaptureExclusion>(p.window.get());
+    // In a Wayland session XWayland refuses the root window's pixels: the desktop's portal takes
+    // the pictures, and waiting for the overlay to leave the screen cannot look at pixels.
+    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland";
+    if (wayland) {
+        logLine(QStringLiteral("Wayland session: screen pictures are taken through the desktop portal"));
+        p.screenArea = std::make_unique<PortalScreenAreaCapture>(&X11WindowControl::rootSize);
+    } else {
+        p.screenArea = std::make_unique<X11ScreenAreaCapture>();
+    }
+    p.captureExclusion = std::make_unique<X11CaptureExclusion>(p.window.get(), !wayland);
     p.clipboard = std::make_unique<QtImageClipboard>();
     p.screenshots = std::make_unique<ScreenshotService>(ScreenshotServiceEnvironment{
         .displays = *p.displays,

@@ -109,8 +109,12 @@ EdgeRect ScreenshotService::toDesktop(const EdgeRect& windowRect) const {
 }
 
 QCoro::Task<std::optional<QByteArray>> ScreenshotService::capture(std::optional<EdgeRect> desktopRect) {
-    std::optional<QByteArray> bytes =
-        desktopRect ? co_await captureWindowsRect(*desktopRect) : co_await captureWindowsFullScreen();
+    // One co_await per statement: g++ 12 runs both arms of a conditional that awaits in each.
+    std::optional<QByteArray> bytes;
+    if (desktopRect)
+        bytes = co_await captureWindowsRect(*desktopRect);
+    else
+        bytes = co_await captureWindowsFullScreen();
     co_return bytes;
 }
 

@@ -135,8 +135,8 @@ QList<QRgb> X11ScreenAreaCapture::samplePoints(const QList<QPoint>& points) {
     return colours;
 }
 
-X11CaptureExclusion::X11CaptureExclusion(QWidget* window, QObject* parent)
-    : QObject(parent), m_window(window) {}
+X11CaptureExclusion::X11CaptureExclusion(QWidget* window, bool rootPixelsReadable, QObject* parent)
+    : QObject(parent), m_window(window), m_rootPixelsReadable(rootPixelsReadable) {}
 
 QCoro::Task<bool> X11CaptureExclusion::setExcludeFromCapture(bool) {
     // X11 has no such request.
@@ -160,13 +160,17 @@ QCoro::Task<bool> X11CaptureExclusion::hideWindowContent() {
     QPointer<QWidget> window = m_window;
     // Without a compositor opacity means nothing; waiting would only delay the grab.
     const bool composited = X11WindowControl::compositorRunning();
-    const QList<QPoint> witnesses = composited ? witnessesOnScreen() : QList<QPoint>();
+    const QList<QPoint> witnesses = composited && m_rootPixelsReadable ? witnessesOnScreen() : QList<QPoint>();
     const QList<QRgb> before = X11ScreenAreaCapture::samplePoints(witnesses);
     window->setWindowOpacity(0.0);
     xcb_flush(c);
     roundTrip(c);
     if (!composited)
         co_return true;
+    if (!m_rootPixelsReadable) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(blindWaitMs));
+        co_return true;
+    }
     QElapsedTimer waited;
     waited.start();
     OverlayDepartureWatch departure(before);

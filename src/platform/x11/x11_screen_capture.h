@@ -41,7 +41,9 @@ public:
 class X11CaptureExclusion : public QObject, public CaptureExclusion {
     Q_OBJECT
 public:
-    explicit X11CaptureExclusion(QWidget* window, QObject* parent = nullptr);
+    // rootPixelsReadable: false under XWayland, which refuses the root window's pixels; the wait
+    // is then a fixed one for the compositor's next frames.
+    explicit X11CaptureExclusion(QWidget* window, bool rootPixelsReadable = true, QObject* parent = nullptr);
 
     QCoro::Task<bool> setExcludeFromCapture(bool on) override;
     QCoro::Task<bool> hideWindowContent() override;
@@ -50,11 +52,14 @@ public:
     // The longest wait for the compositor; picom's default fade takes about 350 ms.
     static constexpr int maxWaitMs = 500;
     static constexpr int lookEveryMs = 10;
+    // Without pixels to look at: a few frames of a 60 Hz compositor.
+    static constexpr int blindWaitMs = 100;
 
 private:
     QList<QPoint> witnessesOnScreen() const;
 
     QPointer<QWidget> m_window;
+    bool m_rootPixelsReadable;
 };
 
 } // namespace inkvale
