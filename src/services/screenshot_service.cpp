@@ -8,10 +8,12 @@
 #include "services/multi_monitor_service.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
@@ -200,7 +202,14 @@ QCoro::Task<std::optional<QImage>> ScreenshotService::captureOverlaySnapshotImag
 QCoro::Task<std::optional<QString>> ScreenshotService::captureOverlaySnapshotToFile(QString folder) {
     try {
         const std::optional<QImage> image = co_await captureOverlaySnapshot();
-        const std::optional<QByteArray> bytes = image ? encodePng(*image) : std::nullopt;
+        std::optional<QByteArray> bytes;
+        if (image) {
+            // Encoded on a worker thread: a photo-like desktop takes a good part of a second.
+            // A named future: g++ 12 destroys a lambda in an awaited call's arguments twice.
+            const QImage still = *image;
+            QFuture<std::optional<QByteArray>> encoding = QtConcurrent::run([still] { return encodePng(still); });
+            bytes = co_await encoding;
+        }
         if (!bytes) {
             std::optional<QString> fallback = co_await captureToDirectory(folder);
             co_return fallback;

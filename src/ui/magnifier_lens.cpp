@@ -3,7 +3,9 @@
 #include "base/log.h"
 #include "render/gaussian_blur.h"
 
+#include <QFutureWatcher>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -78,7 +80,7 @@ void MagnifierLens::setImagePath(std::optional<QString> path) {
         update();
         return;
     }
-    if (m_loadPending)
+    if (m_loadPending && !m_reading)
         return;
     m_loadPending = true;
     // Read after this turn, so choosing the tool shows the lens at once.
@@ -93,20 +95,44 @@ void MagnifierLens::setRimColor(QRgb color) {
 }
 
 void MagnifierLens::loadPicture() {
-    if (!m_loadPending)
+    if (!m_loadPending || m_reading)
         return;
-    m_loadPending = false;
-    if (!m_imagePath)
-        return;
-    QImageReader reader(*m_imagePath);
-    QImage picture = reader.read();
-    if (picture.isNull()) {
-        // The previous picture stays: a lens that keeps an older still beats a dark one.
-        logLine(QStringLiteral("Failed to load magnifier picture: ") + reader.errorString());
+    if (!m_imagePath) {
+        m_loadPending = false;
         return;
     }
-    m_picture = std::move(picture);
-    update();
+    // Decoded on a worker thread: a photo-like desktop's PNG takes a good part of a second, and
+    // the pointer and the strokes must not wait for it.
+    const QString path = *m_imagePath;
+    m_reading = true;
+    auto* watcher = new QFutureWatcher<ReadPicture>(this);
+    connect(watcher, &QFutureWatcher<ReadPicture>::finished, this, [this, watcher, path] {
+        const ReadPicture read = watcher->result();
+        watcher->deleteLater();
+        m_reading = false;
+        if (m_imagePath != path) {
+            // Another path came meanwhile (or none): read that one instead.
+            if (m_loadPending)
+                loadPicture();
+            return;
+        }
+        m_loadPending = false;
+        if (read.picture.isNull()) {
+            // The previous picture stays: a lens that keeps an older still beats a dark one.
+            logLine(QStringLiteral("Failed to load magnifier picture: ") + read.error);
+            return;
+        }
+        m_picture = read.picture;
+        update();
+    });
+    watcher->setFuture(QtConcurrent::run([path] {
+        QImageReader reader(path);
+        ReadPicture read;
+        read.picture = reader.read();
+        if (read.picture.isNull())
+            read.error = reader.errorString();
+        return read;
+    }));
 }
 
 void MagnifierLens::place() {

@@ -43,7 +43,7 @@ public:
 
     // The picture shown (null: the dark fill), for tests.
     const QImage& picture() const { return m_picture; }
-    // True from a new path until its picture has been read.
+    // True from a new path until its picture has been read (on a worker thread).
     bool isLoading() const { return m_loadPending; }
 
 protected:
@@ -59,6 +59,11 @@ private:
     QImage m_picture;
     QRgb m_rimColor = 0xFF22D3EE;
     bool m_loadPending = false;
+    bool m_reading = false; // a worker decodes a picture now
+    struct ReadPicture {
+        QImage picture;
+        QString error;
+    };
     QPointF m_lensOffset; // the lens box's top-left inside the widget
 };
 

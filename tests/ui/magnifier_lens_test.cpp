@@ -64,8 +64,8 @@ TEST_F(MagnifierLensTest, ShowsTheDarkFillUntilAPictureIsReadThenThePointUnderTh
     // A picture with twice the screen's pixels: still stretched to twice the screen.
     lens->setImagePath(writeQuadrants(dir.filePath(QStringLiteral("a.png")), {800, 600}));
     EXPECT_TRUE(lens->isLoading());
-    EXPECT_EQ(centreAt({100, 75}), MagnifierLens::emptyFill) << "read in a later turn";
-    QCoreApplication::processEvents();
+    EXPECT_EQ(centreAt({100, 75}), MagnifierLens::emptyFill) << "read in a later turn, off this thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lens->isLoading(); }, 5000));
     EXPECT_EQ(centreAt({100, 75}), 0xFFFF0000u);
     EXPECT_EQ(centreAt({300, 75}), 0xFF00FF00u);
     EXPECT_EQ(centreAt({300, 225}), 0xFF0000FFu);
@@ -84,18 +84,18 @@ TEST_F(MagnifierLensTest, ShowsTheDarkFillUntilAPictureIsReadThenThePointUnderTh
 
 TEST_F(MagnifierLensTest, KeepsThePreviousPictureWhileTheNextLoadsAndDropsItWithThePath) {
     lens->setImagePath(writeQuadrants(dir.filePath(QStringLiteral("first.png")), {400, 300}));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lens->isLoading(); }, 5000));
     QImage second(400, 300, QImage::Format_RGB32);
     second.fill(0xFF808080);
     second.save(dir.filePath(QStringLiteral("second.png")), "PNG");
     lens->setImagePath(dir.filePath(QStringLiteral("second.png")));
     EXPECT_EQ(centreAt({100, 75}), 0xFFFF0000u) << "no gap while the new picture loads";
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lens->isLoading(); }, 5000));
     EXPECT_EQ(centreAt({100, 75}), 0xFF808080u);
 
     // A picture that cannot be read keeps the one shown, with a line in the log.
     lens->setImagePath(dir.filePath(QStringLiteral("missing.png")));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lens->isLoading(); }, 5000));
     EXPECT_EQ(centreAt({100, 75}), 0xFF808080u);
     EXPECT_TRUE(log.contains(QStringLiteral("Failed to load magnifier picture: ")));
 
@@ -123,7 +123,7 @@ TEST_F(MagnifierLensTest, OnTheCanvasTheLensFollowsThePointerOnlyWithTheMagnifie
     MagnifierLens* canvasLens = canvas.magnifierLens();
     ASSERT_TRUE(canvasLens->isVisible());
     EXPECT_EQ(canvasLens->geometry().center(), QPoint(120, 90));
-    EXPECT_FALSE(canvasLens->picture().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvasLens->picture().isNull(); }, 5000));
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&canvas, &leave);
