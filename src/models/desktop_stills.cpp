@@ -87,6 +87,14 @@ QCoro::Task<> DesktopStills::captureMagnifierBackground() {
     if (!m_env.capture)
         co_return;
     QPointer<DesktopStills> self(this);
+    ++m_magnifierPreparing;
+    struct Done {
+        QPointer<DesktopStills> stills;
+        ~Done() {
+            if (stills)
+                --stills->m_magnifierPreparing;
+        }
+    } done{self};
     try {
         const QString folder =
             m_env.temporaryFolder.isEmpty() ? privateTemporaryFolder() : m_env.temporaryFolder;
@@ -97,8 +105,13 @@ QCoro::Task<> DesktopStills::captureMagnifierBackground() {
             removeTemporaryFile(*path);
             co_return;
         }
-        if (!composeMagnifierPicture(*path, m_env.compositor))
+        const bool composed = co_await composeMagnifierPicture(*path, m_env.compositor);
+        if (!composed)
             co_return;
+        if (!self || m_disposed) {
+            removeTemporaryFile(*path);
+            co_return;
+        }
         // The tool may have changed while the capture ran: then the file has no purpose left.
         if (m_env.isMagnifierWanted && !m_env.isMagnifierWanted()) {
             removeTemporaryFile(*path);

@@ -37,6 +37,8 @@ public:
     const QImage& frozenBackground() const { return m_frozenBackground; }
     std::optional<QString> magnifierBackgroundImagePath() const { return m_magnifierBackgroundImagePath; }
     bool isFreezing() const { return m_isFreezing; }
+    // A magnifier picture is being captured or composed (composing runs partly on worker threads).
+    bool isPreparingMagnifier() const { return m_magnifierPreparing > 0; }
 
     // At most one capture at a time; without force, only when there is no still yet.
     QCoro::Task<> freezeBackground(bool force = false);
@@ -62,6 +64,7 @@ private:
     QImage m_frozenBackground;
     std::optional<QString> m_magnifierBackgroundImagePath;
     bool m_isFreezing = false;
+    int m_magnifierPreparing = 0;
     bool m_disposed = false;
 };
 

@@ -3,16 +3,20 @@
 #include <QImage>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 
 namespace inkvale {
 
 // Turns a desktop capture file into the magnifier's picture: decodes it, draws the annotations
 // in with compositor (none: the bare desktop) and writes the PNG back over the same file.
-// Answers false, with the file deleted, when the picture came out empty. Throws
-// std::runtime_error, with the file deleted, when decoding or writing fails. The decoded and
-// composited images are freed before it returns.
-bool composeMagnifierPicture(const QString& path, const std::function<QImage(const QImage&)>& compositor);
+// Decoding and encoding run on worker threads (a photo-like desktop's PNG takes a good part of
+// a second each way, which the pointer must not wait for); the compositor runs on the calling
+// thread, which owns the drawing it reads. Answers false, with the file deleted, when the
+// picture came out empty. Throws std::runtime_error, with the file deleted, when decoding or
+// writing fails. The decoded and composited images are freed before it finishes.
+QCoro::Task<bool> composeMagnifierPicture(QString path, std::function<QImage(const QImage&)> compositor);
 
 // Deletes a temporary file; a failed deletion is not worth more than that.
 void removeTemporaryFile(const QString& path);

@@ -3,6 +3,7 @@
 #include "support/state_fixture.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -11,7 +12,17 @@ namespace {
 
 using T = DrawingTool;
 
-class FrozenBackgroundTest : public StateFixture {};
+class FrozenBackgroundTest : public StateFixture {
+protected:
+    // The picture is composed partly on worker threads; this waits for it to be ready.
+    void chooseMagnifier() {
+        workspace->setTool(T::magnifier);
+        waitForMagnifierPicture();
+    }
+    void waitForMagnifierPicture() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace->stills().isPreparingMagnifier(); }));
+    }
+};
 
 TEST_F(FrozenBackgroundTest, ChoosingBlurRenewsTheStillButNeverRunsTwoCaptures) {
     capture.holdCaptures = true;
@@ -129,7 +140,7 @@ TEST_F(FrozenBackgroundTest, LoadingRegionsCapturesAStillWhenThereIsNone) {
 }
 
 TEST_F(FrozenBackgroundTest, TheMagnifierPictureIsATemporaryFileDeletedWithTheTool) {
-    workspace->setTool(T::magnifier);
+    chooseMagnifier();
     const auto path = workspace->stills().magnifierBackgroundImagePath();
     ASSERT_TRUE(path.has_value());
     EXPECT_TRUE(path->startsWith(dir.filePath(QStringLiteral("tmp"))));
@@ -146,26 +157,26 @@ TEST_F(FrozenBackgroundTest, AMagnifierCaptureThatEndsAfterTheToolChangedLeavesN
     workspace->setTool(T::magnifier);
     workspace->setTool(T::freehand);
     capture.release();
-    QCoreApplication::processEvents();
+    waitForMagnifierPicture();
     EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath());
     ASSERT_EQ(capture.writtenFiles.size(), 1);
     EXPECT_FALSE(QFile::exists(capture.writtenFiles.first()));
 }
 
 TEST_F(FrozenBackgroundTest, MagnifierFailuresKeepThePreviousPicture) {
-    workspace->setTool(T::magnifier);
+    chooseMagnifier();
     const auto first = workspace->stills().magnifierBackgroundImagePath();
     capture.failFileCapture = true;
-    workspace->setTool(T::magnifier);
+    chooseMagnifier();
     EXPECT_EQ(workspace->stills().magnifierBackgroundImagePath(), first);
     EXPECT_TRUE(log.lines().isEmpty()) << "no picture is not an error worth a line";
 }
 
 TEST_F(FrozenBackgroundTest, AnUndecodableCaptureIsLoggedAndDeleted) {
-    workspace->setTool(T::magnifier);
+    chooseMagnifier();
     const auto first = workspace->stills().magnifierBackgroundImagePath();
     capture.writeUndecodableFile = true;
-    workspace->setTool(T::magnifier);
+    chooseMagnifier();
     EXPECT_TRUE(log.contains(QStringLiteral("Failed to capture magnifier background: ")));
     EXPECT_EQ(workspace->stills().magnifierBackgroundImagePath(), first);
     EXPECT_FALSE(QFile::exists(capture.writtenFiles.last()));
@@ -177,11 +188,11 @@ TEST(MagnifierPicture, DrawsTheAnnotationsIntoTheCapturedFile) {
     QImage desktop(40, 20, QImage::Format_RGB32);
     desktop.fill(Qt::white);
     ASSERT_TRUE(desktop.save(path));
-    const bool made = composeMagnifierPicture(path, [](const QImage& in) {
+    const bool made = QCoro::waitFor(composeMagnifierPicture(path, [](const QImage& in) {
         QImage out = in.convertToFormat(QImage::Format_ARGB32);
         out.setPixel(3, 4, 0xFFFF0000);
         return out;
-    });
+    }));
     ASSERT_TRUE(made);
     const QImage written(path);
     EXPECT_EQ(written.size(), desktop.size());
@@ -190,7 +201,7 @@ TEST(MagnifierPicture, DrawsTheAnnotationsIntoTheCapturedFile) {
 }
 
 TEST_F(FrozenBackgroundTest, DisposeDeletesTheMagnifierPicture) {
-    workspace->setTool(T::magnifier);
+    chooseMagnifier();
     const auto path = workspace->stills().magnifierBackgroundImagePath();
     ASSERT_TRUE(path.has_value());
     workspace->dispose();

@@ -116,8 +116,8 @@ TEST_F(MagnifierLensTest, OnTheCanvasTheLensFollowsThePointerOnlyWithTheMagnifie
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
 
     workspace->setTool(DrawingTool::magnifier);
-    QCoreApplication::processEvents(); // the picture is captured and composed
-    ASSERT_TRUE(workspace->stills().magnifierBackgroundImagePath());
+    // the picture is captured and composed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->stills().magnifierBackgroundImagePath().has_value(); }));
     QTest::mouseMove(canvas.windowHandle(), {120, 90});
     QCoreApplication::processEvents();
     MagnifierLens* canvasLens = canvas.magnifierLens();
