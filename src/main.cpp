@@ -10,6 +10,7 @@
 #include "platform/app_files.h"
 #include "platform/dbus/desktop_file_launcher.h"
 #include "platform/dbus/kwin_compositing.h"
+#include "platform/dbus/portal_global_shortcuts.h"
 #include "platform/dbus/portal_screen_capture.h"
 #include "platform/dbus/remote_control.h"
 #include "platform/json_preferences_store.h"
@@ -91,6 +92,19 @@ QStringList commandLineActions() {
     return ids;
 }
 
+bool isWaylandSession() {
+    return qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
+// How long start-up waits for the desktop portal to say whether it binds shortcuts (it may have
+// to be started first).
+constexpr int portalProbeMs = 3000;
+
+QString waylandShortcutsLimitation() {
+    return QStringLiteral("Shortcuts work here only while an Inkvale or other X11 window has the keyboard; "
+                          "for the rest, bind \u201cinkvale --action ID\u201d in the desktop's keyboard settings.");
+}
+
 // How long a second start waits for an instance that said it is quitting: saving a large
 // drawing takes a moment, and giving up leaves the user with no Inkvale at all.
 constexpr std::chrono::seconds takeOverWait{10};
@@ -107,7 +121,7 @@ std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
 }
 
 // A plain function, not a lambda: the values it needs are kept in its own frame while it waits.
-QCoro::Task<> releaseShared(WebSocketBridgeService* bridge, X11GlobalHotkeys* keys,
+QCoro::Task<> releaseShared(WebSocketBridgeService* bridge, GlobalHotkeyFacility* keys,
                             std::shared_ptr<JsonPreferencesStore> store) {
     co_await bridge->stop();
     if (keys)
@@ -212,16 +226,32 @@ QCoro::Task<> startUp(Program& p) {
         p.kwinCompositing->start();
         p.compositorWatch->start();
     }
-    // Global key grabs die with the process that made them; quitting lets go of them earlier, for
-    // an instance that takes over.
-    X11GlobalHotkeys* x11Hotkeys = nullptr;
-    if (X11GlobalHotkeys::available()) {
+    // Under Wayland the compositor gives X11 key grabs only what goes to X11 windows: the
+    // desktop's portal binds the shortcuts where it offers that.
+    bool portalShortcuts = false;
+    if (isWaylandSession()) {
+        // Before any other call to the portal, which names the application from the first one.
+        PortalGlobalShortcuts::registerApplication(QDBusConnection::sessionBus(), applicationId());
+    }
+    if (isWaylandSession())
+        portalShortcuts = co_await PortalGlobalShortcuts::offered(QDBusConnection::sessionBus(), portalProbeMs);
+    if (portalShortcuts) {
+        logLine(QStringLiteral("Wayland session: shortcuts are bound through the desktop portal"));
+        p.hotkeys = std::make_unique<PortalGlobalShortcuts>();
+    } else if (X11GlobalHotkeys::available()) {
         auto keys = std::make_unique<X11GlobalHotkeys>();
-        x11Hotkeys = keys.get();
+        if (isWaylandSession()) {
+            keys->setLimitation(waylandShortcutsLimitation());
+            logLine(QStringLiteral("Wayland session without global shortcuts in the desktop portal: ") +
+                    waylandShortcutsLimitation());
+        }
         p.hotkeys = std::move(keys);
     } else {
         p.hotkeys = std::make_unique<UnavailableGlobalHotkeys>();
     }
+    // Global key grabs die with the process that made them; quitting lets go of them earlier, for
+    // an instance that takes over.
+    GlobalHotkeyFacility* sharedHotkeys = p.hotkeys.get();
     TrayService::instance().init();
 
     p.displayFacility = std::make_unique<QtDisplayFacility>(
@@ -269,7 +299,7 @@ QCoro::Task<> startUp(Program& p) {
 
     // In a Wayland session XWayland refuses the root window's pixels: the desktop's portal takes
     // the pictures, and waiting for the overlay to leave the screen cannot look at pixels.
-    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland";
+    const bool wayland = isWaylandSession();
     if (wayland) {
         logLine(QStringLiteral("Wayland session: screen pictures are taken through the desktop portal"));
         p.screenArea = std::make_unique<PortalScreenAreaCapture>(&X11WindowControl::rootSize);
@@ -296,7 +326,7 @@ QCoro::Task<> startUp(Program& p) {
                    .hideWindow = [control] { control->hide(); },
                    .shouldSaveContent = [settings] { return settings->values().rememberContentAfterExit; },
                    .saveContent = [app = p.app.get()] { return app->workspace().saveContent(); },
-                   .releaseShared = [bridge, x11Hotkeys, store] { return releaseShared(bridge, x11Hotkeys, store); },
+                   .releaseShared = [bridge, sharedHotkeys, store] { return releaseShared(bridge, sharedHotkeys, store); },
                    .releaseLock = [] { return SingleInstanceService::releaseLock(); },
                    .destroyWindow = [w] { w->setScreen(nullptr); },
                    .exitProcess = [](int code) { QCoreApplication::exit(code); },

@@ -3,6 +3,7 @@
 #include "models/multi_workspace_state.h"
 #include "models/settings_state.h"
 #include "platform/color_scheme_source.h"
+#include "platform/global_hotkey_facility.h"
 #include "platform/window_control.h"
 #include "screens/overlay_window.h"
 #include "screens/screenshot_layers.h"
@@ -173,6 +174,7 @@ void OverlayScreen::showSettingsWindow() {
                                .chooseFolder = chooseFolderWithDialog,
                                .openUrl = launchUrl,
                                .shortcutRefusals = &m_controller->shortcutRefusals(),
+                               .shortcutsLimitation = m_env.hotkeys.limitation(),
                                .onShortcutRecordingChanged =
                                    [c](bool recording) {
                                        if (c && c->isMounted())

@@ -10,10 +10,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace inkvale {
 
 class SettingsState;
+struct ShortcutConfig;
 
 // What each shortcut action id runs.
 using HotkeyActionTable = QMap<QString, std::function<void()>>;
@@ -53,6 +55,11 @@ public:
 
 private:
     QCoro::Task<> releaseAll();
+    // The hotkey to register for the shortcut, if it is this service's and has a combination.
+    std::optional<GlobalHotkey> hotkeyFor(const ShortcutConfig& shortcut);
+    // Records the desktop's answer (an empty refusal: registered).
+    void judge(const ShortcutConfig& shortcut, const GlobalHotkey& hotkey, const QString& refusal);
+    QCoro::Task<> registerAsSet(quint64 run, QList<ShortcutConfig> shortcuts);
 
     GlobalHotkeyFacility& m_facility;
     HotkeyActionTable m_actions;

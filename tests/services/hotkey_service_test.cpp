@@ -192,6 +192,31 @@ TEST_F(HotkeyServiceTest, AnUnregistrationWhileARunWaitsLeavesNothingRegistered)
     EXPECT_FALSE(facility.press(QStringLiteral("m")));
 }
 
+TEST_F(HotkeyServiceTest, ADesktopThatBindsSetsGetsEachRunAtOnceNamedAfterTheActions) {
+    facility.inSets = true;
+    facility.refuse(QStringLiteral("M"), QStringLiteral("taken by another program"));
+    registerAll();
+    EXPECT_EQ(facility.calls.first(), QStringLiteral("set of 3"));
+    EXPECT_EQ(facility.registeredTexts(), (QStringList{"Ctrl+Z", "Ctrl+Shift+Z"}));
+    EXPECT_EQ(serviceIds(), facilityIds());
+    EXPECT_EQ(facility.registered.first().name, QStringLiteral("undo"));
+    EXPECT_FALSE(facility.registered.first().description.isEmpty());
+    EXPECT_EQ(log.lines(), QStringList{"Failed to register shortcut for tool_magnifier: taken by another program"});
+    EXPECT_EQ(service->refusals().reasonFor(QStringLiteral("tool_magnifier"), QStringLiteral("m")),
+              QStringLiteral("taken by another program"));
+    EXPECT_TRUE(facility.press(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(ran, QStringList{"undo"});
+
+    // A run overtaken while the desktop binds takes back what it got.
+    facility.asynchronous = true;
+    QCoro::Task<> run = service->registerHotkeys();
+    QCoro::Task<> unregister = service->unregisterHotkeys();
+    QCoro::waitFor(std::move(run));
+    QCoro::waitFor(std::move(unregister));
+    EXPECT_TRUE(facility.registered.isEmpty());
+    EXPECT_TRUE(service->registeredHotkeys().isEmpty());
+}
+
 TEST_F(HotkeyServiceTest, ADestroyedServiceTakesItsPressedHandlerBack) {
     registerAll();
     service.reset();

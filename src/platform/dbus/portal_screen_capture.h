@@ -34,7 +34,6 @@ private:
 
     std::function<QSize()> m_rootSize;
     QDBusConnection m_bus;
-    int m_requests = 0;
 };
 
 } // namespace inkvale

@@ -45,6 +45,12 @@ public:
         pressed = std::move(handler);
     }
 
+    bool bindsSets() const override { return inSets; }
+    QCoro::Task<HotkeyRefusals> registerHotkeySet(QList<GlobalHotkey> hotkeys) override {
+        calls.append(QStringLiteral("set of %1").arg(hotkeys.size()));
+        co_return co_await GlobalHotkeyFacility::registerHotkeySet(std::move(hotkeys));
+    }
+
     // Makes registrations of this combination (as keyComboText writes it) fail with the message.
     void refuse(const QString& combination, const QString& message) { refused.insert(combination, message); }
 
@@ -73,6 +79,8 @@ public:
     std::function<void(const QString& id)> pressed;
     QMap<QString, QString> refused;
     bool failUnregister = false;
+    // Takes each registration run as one set, as a desktop portal does.
+    bool inSets = false;
     // Each call resumes in a later turn of the event loop, as a desktop that answers over a socket.
     bool asynchronous = false;
     // "register Ctrl+Z" and "unregister <id>", in the order the calls were served.

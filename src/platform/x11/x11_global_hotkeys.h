@@ -43,12 +43,16 @@ public:
     void setPressedHandler(std::function<void(const QString& id)> handler) override;
     // Lets go of every combination, and returns once the server has: a new instance taking over
     // can grab them at once.
-    void releaseAll();
+    void releaseAll() override;
+    // What the grabs cannot do on this desktop (under Wayland they reach only X11 windows).
+    void setLimitation(QString text) { m_limitation = std::move(text); }
+    QString limitation() const override { return m_limitation; }
 
     // Takes the key presses (and their releases) of registered combinations on the root window.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    QString m_limitation;
     struct Grab {
         QString id;
         xcb_keycode_t keycode;

@@ -30,6 +30,8 @@ struct SettingsDesktop {
     std::function<void(const QUrl&)> openUrl;
     // The combinations the desktop refused to register, shown on the Shortcuts tab; may be null.
     const ShortcutRefusals* shortcutRefusals = nullptr;
+    // One line on what this desktop's shortcuts cannot do; empty when they work everywhere.
+    QString shortcutsLimitation;
     // A row of the Shortcuts tab started (true) or stopped recording; may be empty.
     std::function<void(bool recording)> onShortcutRecordingChanged;
 };

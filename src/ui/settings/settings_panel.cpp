@@ -259,6 +259,7 @@ QWidget* makeShortcutsPage(SettingsPageContext& context) {
             .settings = &context.settings,
             .isDark = [dark = context.look.dark] { return dark; }, // a new look builds the tab anew
             .refusals = context.desktop.shortcutRefusals,
+            .limitation = context.desktop.shortcutsLimitation,
             .onRecordingChanged = context.desktop.onShortcutRecordingChanged,
         },
         nullptr);

@@ -93,6 +93,14 @@ ShortcutsTab::ShortcutsTab(ShortcutsTabEnvironment env, QWidget* parent)
     m_note = new QLabel(QStringLiteral("Click on a shortcut to record"), this);
     m_note->setFont(pixelFont(10, 400));
     layout->addWidget(m_note);
+    if (!m_env.limitation.isEmpty()) {
+        m_limitation = new QLabel(m_env.limitation, this);
+        m_limitation->setObjectName(QStringLiteral("shortcutsLimitation"));
+        m_limitation->setFont(pixelFont(10, 400));
+        m_limitation->setWordWrap(true);
+        m_limitation->setTextInteractionFlags(Qt::TextSelectableByMouse); // the command can be copied
+        layout->addWidget(m_limitation);
+    }
 
     auto* card = new ShortcutCard(this);
     m_card = card;
@@ -156,6 +164,8 @@ void ShortcutsTab::rebuild() {
     const ShortcutRowLook rowLook = look();
     setTextColor(m_heading, rowLook.label());
     setTextColor(m_note, rowLook.neutral());
+    if (m_limitation)
+        setTextColor(m_limitation, rowLook.neutral());
     static_cast<ShortcutCard*>(m_card)->setLook(rowLook);
     static_cast<ShortcutRowList*>(m_scroll->widget())->setLook(rowLook);
 

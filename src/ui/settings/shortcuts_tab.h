@@ -24,6 +24,8 @@ struct ShortcutsTabEnvironment {
     std::function<bool()> isDark;
     // What the desktop refused to register, shown on the rows; may be null.
     const ShortcutRefusals* refusals = nullptr;
+    // Shown under the heading when not empty: what the desktop's shortcuts cannot do here.
+    QString limitation;
     // True while a row records and false when it stops (also when the tab goes away
     // mid-recording), so the global shortcuts can stand aside and let every key reach the
     // recorder. May be empty.
@@ -44,6 +46,7 @@ public:
     const QList<ShortcutRecorderRow*>& rows() const { return m_rows; }
     ShortcutRecorderRow* rowFor(const QString& action) const;
     QScrollArea* scrollArea() const { return m_scroll; }
+    QLabel* limitationLabel() const { return m_limitation; }
 
 private:
     void rebuild();
@@ -58,6 +61,7 @@ private:
     ShortcutsTabEnvironment m_env;
     QLabel* m_heading = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_limitation = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_rowLayout = nullptr;

@@ -5,6 +5,7 @@
 #include "models/settings_state.h"
 #include "models/shortcut_refusals.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -23,6 +24,7 @@ protected:
         env.isDark = [this] { return dark; };
         env.refusals = &refusals;
         env.onRecordingChanged = [this](bool recording) { recordingReports.append(recording); };
+        env.limitation = limitation;
         tab = std::make_unique<ShortcutsTab>(std::move(env), nullptr);
         tab->resize(540, 520);
         tab->show();
@@ -50,6 +52,7 @@ protected:
     SettingsState settings;
     ShortcutRefusals refusals;
     bool dark = false;
+    QString limitation;
     QList<bool> recordingReports;
     std::unique_ptr<ShortcutsTab> tab;
 };
@@ -63,6 +66,19 @@ TEST_F(ShortcutsTabTest, ListsEveryActionInOrderInAListThatScrollsOnItsOwn) {
     EXPECT_EQ(tab->rowFor("hold_to_interact")->chipText(), "Ctrl+Alt");
     EXPECT_EQ(tab->rowFor("toggle_browser_mode")->chipText(), "Record");
     EXPECT_GT(tab->scrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ShortcutsTabTest, SaysInOneLineWhatTheDesktopsShortcutsCannotDo) {
+    makeTab();
+    EXPECT_EQ(tab->limitationLabel(), nullptr) << "nothing to say where they work everywhere";
+
+    limitation = QStringLiteral("Shortcuts work here only while Inkvale has the keyboard.");
+    makeTab();
+    ASSERT_TRUE(tab->limitationLabel());
+    EXPECT_TRUE(tab->limitationLabel()->isVisible());
+    EXPECT_EQ(tab->limitationLabel()->text(), limitation);
+    EXPECT_LT(tab->limitationLabel()->geometry().bottom(), tab->scrollArea()->parentWidget()->geometry().top())
+        << "above the list";
 }
 
 TEST_F(ShortcutsTabTest, RecordingAndClearingGoStraightIntoTheSettings) {
