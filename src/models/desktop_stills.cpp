@@ -105,8 +105,8 @@ QCoro::Task<> DesktopStills::captureMagnifierBackground() {
             removeTemporaryFile(*path);
             co_return;
         }
-        const bool composed = co_await composeMagnifierPicture(*path, m_env.compositor);
-        if (!composed)
+        const QImage composed = co_await composeMagnifierPicture(*path, m_env.compositor);
+        if (composed.isNull())
             co_return;
         if (!self || m_disposed) {
             removeTemporaryFile(*path);
@@ -122,6 +122,7 @@ QCoro::Task<> DesktopStills::captureMagnifierBackground() {
         if (m_magnifierBackgroundImagePath && *m_magnifierBackgroundImagePath != *path)
             removeTemporaryFile(*m_magnifierBackgroundImagePath);
         m_magnifierBackgroundImagePath = *path;
+        m_magnifierPicture = composed;
         notify();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Failed to capture magnifier background: ") + errorText(e));
@@ -133,6 +134,7 @@ void DesktopStills::clearMagnifierBackground() {
         return;
     removeTemporaryFile(*m_magnifierBackgroundImagePath);
     m_magnifierBackgroundImagePath.reset();
+    m_magnifierPicture = QImage();
     notify();
 }
 
@@ -141,6 +143,7 @@ void DesktopStills::dispose() {
         return;
     m_disposed = true;
     m_frozenBackground = QImage();
+    m_magnifierPicture = QImage();
     if (m_magnifierBackgroundImagePath)
         removeTemporaryFile(*std::exchange(m_magnifierBackgroundImagePath, std::nullopt));
 }

@@ -36,6 +36,8 @@ public:
 
     const QImage& frozenBackground() const { return m_frozenBackground; }
     std::optional<QString> magnifierBackgroundImagePath() const { return m_magnifierBackgroundImagePath; }
+    // The picture in that file, kept while the file is, so the lens need not decode it again.
+    const QImage& magnifierPicture() const { return m_magnifierPicture; }
     bool isFreezing() const { return m_isFreezing; }
     // A magnifier picture is being captured or composed (composing runs partly on worker threads).
     bool isPreparingMagnifier() const { return m_magnifierPreparing > 0; }
@@ -63,6 +65,7 @@ private:
     Environment m_env;
     QImage m_frozenBackground;
     std::optional<QString> m_magnifierBackgroundImagePath;
+    QImage m_magnifierPicture;
     bool m_isFreezing = false;
     int m_magnifierPreparing = 0;
     bool m_disposed = false;

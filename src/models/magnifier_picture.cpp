@@ -28,7 +28,7 @@ struct WriteOutcome {
 
 } // namespace
 
-QCoro::Task<bool> composeMagnifierPicture(QString path, std::function<QImage(const QImage&)> compositor) {
+QCoro::Task<QImage> composeMagnifierPicture(QString path, std::function<QImage(const QImage&)> compositor) {
     // A picture of the whole desktop is the user's alone, even in a shared temporary folder;
     // the rewrite below keeps these permissions.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -60,10 +60,10 @@ QCoro::Task<bool> composeMagnifierPicture(QString path, std::function<QImage(con
     });
     const WriteOutcome outcome = co_await writing;
     if (outcome.result == Written::ok)
-        co_return true;
+        co_return composite;
     removeTemporaryFile(path);
     if (outcome.result == Written::empty)
-        co_return false;
+        co_return QImage();
     throw std::runtime_error(outcome.error.toStdString());
 }
 

@@ -13,10 +13,10 @@ namespace inkvale {
 // in with compositor (none: the bare desktop) and writes the PNG back over the same file.
 // Decoding and encoding run on worker threads (a photo-like desktop's PNG takes a good part of
 // a second each way, which the pointer must not wait for); the compositor runs on the calling
-// thread, which owns the drawing it reads. Answers false, with the file deleted, when the
-// picture came out empty. Throws std::runtime_error, with the file deleted, when decoding or
-// writing fails. The decoded and composited images are freed before it finishes.
-QCoro::Task<bool> composeMagnifierPicture(QString path, std::function<QImage(const QImage&)> compositor);
+// thread, which owns the drawing it reads. Answers the picture as written, so its reader need
+// not decode it again; a null image, with the file deleted, when it came out empty. Throws
+// std::runtime_error, with the file deleted, when decoding or writing fails.
+QCoro::Task<QImage> composeMagnifierPicture(QString path, std::function<QImage(const QImage&)> compositor);
 
 // Deletes a temporary file; a failed deletion is not worth more than that.
 void removeTemporaryFile(const QString& path);

@@ -274,7 +274,8 @@ void DrawingCanvas::updatePrivacyPreview() {
 void DrawingCanvas::updateMagnifierLens() {
     const bool shown = m_drawing.pen().currentTool() == DrawingTool::magnifier;
     m_magnifierLens->setRimColor(m_settings.values().accentColor);
-    m_magnifierLens->setImagePath(m_drawing.stills().magnifierBackgroundImagePath());
+    m_magnifierLens->setImagePath(m_drawing.stills().magnifierBackgroundImagePath(),
+                                  m_drawing.stills().magnifierPicture());
     m_magnifierLens->setPosition(shown ? m_hoverPosition : std::nullopt);
 }
 

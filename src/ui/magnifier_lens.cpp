@@ -69,10 +69,16 @@ void MagnifierLens::setScreenSize(QSizeF size) {
     update();
 }
 
-void MagnifierLens::setImagePath(std::optional<QString> path) {
+void MagnifierLens::setImagePath(std::optional<QString> path, const QImage& picture) {
     if (path == m_imagePath)
         return;
     m_imagePath = std::move(path);
+    if (m_imagePath && !picture.isNull()) {
+        m_picture = picture;
+        m_loadPending = false; // a read in flight for an older path is dropped when it ends
+        update();
+        return;
+    }
     if (!m_imagePath) {
         // The picture's purpose has ended with its file; the next one starts from the dark fill.
         m_picture = QImage();

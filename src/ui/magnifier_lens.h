@@ -38,7 +38,8 @@ public:
     void setPosition(std::optional<QPointF> position);
     // The overlay's logical size, which the picture covers whatever its pixel size.
     void setScreenSize(QSizeF size);
-    void setImagePath(std::optional<QString> path);
+    // picture: the file's picture when its writer still has it, so nothing is read back.
+    void setImagePath(std::optional<QString> path, const QImage& picture = QImage());
     void setRimColor(QRgb color);
 
     // The picture shown (null: the dark fill), for tests.

@@ -145,10 +145,12 @@ TEST_F(FrozenBackgroundTest, TheMagnifierPictureIsATemporaryFileDeletedWithTheTo
     ASSERT_TRUE(path.has_value());
     EXPECT_TRUE(path->startsWith(dir.filePath(QStringLiteral("tmp"))));
     EXPECT_EQ(QImage(*path).size(), capture.image.size());
+    EXPECT_EQ(workspace->stills().magnifierPicture().size(), capture.image.size()) << "kept for the lens";
     // A picture of the desktop is readable by its user alone.
     EXPECT_EQ(QFile::permissions(*path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     workspace->setTool(T::cursor);
     EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath());
+    EXPECT_TRUE(workspace->stills().magnifierPicture().isNull());
     EXPECT_FALSE(QFile::exists(*path));
 }
 
@@ -188,12 +190,13 @@ TEST(MagnifierPicture, DrawsTheAnnotationsIntoTheCapturedFile) {
     QImage desktop(40, 20, QImage::Format_RGB32);
     desktop.fill(Qt::white);
     ASSERT_TRUE(desktop.save(path));
-    const bool made = QCoro::waitFor(composeMagnifierPicture(path, [](const QImage& in) {
+    const QImage made = QCoro::waitFor(composeMagnifierPicture(path, [](const QImage& in) {
         QImage out = in.convertToFormat(QImage::Format_ARGB32);
         out.setPixel(3, 4, 0xFFFF0000);
         return out;
     }));
-    ASSERT_TRUE(made);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made.pixel(3, 4), 0xFFFF0000u) << "the picture as written";
     const QImage written(path);
     EXPECT_EQ(written.size(), desktop.size());
     EXPECT_EQ(written.pixel(3, 4), 0xFFFF0000u);

@@ -122,6 +122,7 @@ TEST_F(MagnifierLensTest, OnTheCanvasTheLensFollowsThePointerOnlyWithTheMagnifie
     QCoreApplication::processEvents();
     MagnifierLens* canvasLens = canvas.magnifierLens();
     ASSERT_TRUE(canvasLens->isVisible());
+    EXPECT_FALSE(canvasLens->picture().isNull()) << "handed over with its file, not read back";
     EXPECT_EQ(canvasLens->geometry().center(), QPoint(120, 90));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !canvasLens->picture().isNull(); }, 5000));
 
