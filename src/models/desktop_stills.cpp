@@ -98,41 +98,70 @@ QCoro::Task<> DesktopStills::captureMagnifierBackground() {
     try {
         const QString folder =
             m_env.temporaryFolder.isEmpty() ? privateTemporaryFolder() : m_env.temporaryFolder;
-        const std::optional<QString> path = co_await m_env.capture->captureOverlaySnapshotToFile(folder);
-        if (!path)
+        // Kept as an image: the lens shows it at once, and the file follows from a worker.
+        std::optional<QImage> desktop = co_await m_env.capture->captureOverlaySnapshotImage();
+        if (!self || m_disposed)
             co_return;
-        if (!self || m_disposed) {
-            removeTemporaryFile(*path);
-            co_return;
-        }
-        const QImage composed = co_await composeMagnifierPicture(*path, m_env.compositor);
-        if (composed.isNull())
-            co_return;
-        if (!self || m_disposed) {
-            removeTemporaryFile(*path);
+        if (!desktop || desktop->isNull()) {
+            co_await captureMagnifierBackgroundAsFile(folder);
             co_return;
         }
-        // The tool may have changed while the capture ran: then the file has no purpose left.
-        if (m_env.isMagnifierWanted && !m_env.isMagnifierWanted()) {
-            removeTemporaryFile(*path);
+        // The tool may have changed while the capture ran: then the picture has no purpose left.
+        if (m_env.isMagnifierWanted && !m_env.isMagnifierWanted())
             co_return;
-        }
-        // Two quick choices of the tool run two captures; the later one wins and the
-        // earlier picture has no purpose left.
-        if (m_magnifierBackgroundImagePath && *m_magnifierBackgroundImagePath != *path)
-            removeTemporaryFile(*m_magnifierBackgroundImagePath);
-        m_magnifierBackgroundImagePath = *path;
-        m_magnifierPicture = composed;
+        const QImage picture = m_env.compositor ? m_env.compositor(*desktop) : *desktop;
+        desktop.reset();
+        if (picture.isNull())
+            co_return;
+        m_magnifierPicture = picture;
         notify();
+        const QString path = co_await writeMagnifierPicture(folder, picture);
+        // A later capture, the tool's end or the program's took the picture's place meanwhile.
+        if (!self || m_disposed || m_magnifierPicture.cacheKey() != picture.cacheKey()) {
+            removeTemporaryFile(path);
+            co_return;
+        }
+        adoptMagnifierFile(path);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Failed to capture magnifier background: ") + errorText(e));
     }
 }
 
+QCoro::Task<> DesktopStills::captureMagnifierBackgroundAsFile(QString folder) {
+    QPointer<DesktopStills> self(this);
+    // The capture can still fall back to an ordinary screenshot saved as a file.
+    const std::optional<QString> path = co_await m_env.capture->captureOverlaySnapshotToFile(folder);
+    if (!path)
+        co_return;
+    if (!self || m_disposed) {
+        removeTemporaryFile(*path);
+        co_return;
+    }
+    const QImage composed = co_await composeMagnifierPicture(*path, m_env.compositor);
+    if (composed.isNull())
+        co_return;
+    if (!self || m_disposed || (m_env.isMagnifierWanted && !m_env.isMagnifierWanted())) {
+        removeTemporaryFile(*path);
+        co_return;
+    }
+    m_magnifierPicture = composed;
+    adoptMagnifierFile(*path);
+}
+
+void DesktopStills::adoptMagnifierFile(const QString& path) {
+    // Two quick choices of the tool run two captures; the later one wins and the earlier
+    // picture has no purpose left.
+    if (m_magnifierBackgroundImagePath && *m_magnifierBackgroundImagePath != path)
+        removeTemporaryFile(*m_magnifierBackgroundImagePath);
+    m_magnifierBackgroundImagePath = path;
+    notify();
+}
+
 void DesktopStills::clearMagnifierBackground() {
-    if (!m_magnifierBackgroundImagePath)
+    if (!m_magnifierBackgroundImagePath && m_magnifierPicture.isNull())
         return;
-    removeTemporaryFile(*m_magnifierBackgroundImagePath);
+    if (m_magnifierBackgroundImagePath)
+        removeTemporaryFile(*m_magnifierBackgroundImagePath);
     m_magnifierBackgroundImagePath.reset();
     m_magnifierPicture = QImage();
     notify();

@@ -36,7 +36,8 @@ public:
 
     const QImage& frozenBackground() const { return m_frozenBackground; }
     std::optional<QString> magnifierBackgroundImagePath() const { return m_magnifierBackgroundImagePath; }
-    // The picture in that file, kept while the file is, so the lens need not decode it again.
+    // The magnifier's picture: shown as soon as it is composed, and written to the file above
+    // afterwards (the path follows once the file is there); kept while the file is.
     const QImage& magnifierPicture() const { return m_magnifierPicture; }
     bool isFreezing() const { return m_isFreezing; }
     // A magnifier picture is being captured or composed (composing runs partly on worker threads).
@@ -60,6 +61,10 @@ public:
     void dispose();
 
 private:
+    // When the desktop cannot be had as an image: the capture's file, composed in place.
+    QCoro::Task<> captureMagnifierBackgroundAsFile(QString folder);
+    void adoptMagnifierFile(const QString& path);
+
     void releaseAfterNextFrame(QImage image);
 
     Environment m_env;

@@ -3,6 +3,8 @@
 #include "base/atomic_file.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -65,6 +67,48 @@ QCoro::Task<QImage> composeMagnifierPicture(QString path, std::function<QImage(c
     if (outcome.result == Written::empty)
         co_return QImage();
     throw std::runtime_error(outcome.error.toStdString());
+}
+
+namespace {
+struct NewFile {
+    QString path;
+    QString error;
+};
+} // namespace
+
+QCoro::Task<QString> writeMagnifierPicture(QString folder, QImage picture) {
+    // Named: g++ 12 destroys a lambda in an awaited call's arguments twice.
+    QFuture<NewFile> writing = QtConcurrent::run([folder, picture] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        if (png.isEmpty())
+            return NewFile{{}, QStringLiteral("the picture could not be encoded")};
+        // Named as every desktop picture without the overlay, and created for its user alone:
+        // a new file (never one that is there already), mode 0600 from the start.
+        QFile file;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (int attempt = 0; attempt < 10 && !file.isOpen(); ++attempt) {
+            file.setFileName(QDir(folder).filePath(QStringLiteral("inkvale_overlay_%1.png").arg(now + attempt)));
+            file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        if (!file.isOpen())
+            return NewFile{{}, QStringLiteral("cannot create a file in %1: %2").arg(folder, file.errorString())};
+        const QString path = file.fileName();
+        if (file.write(png) != png.size() || !file.flush()) {
+            const QString error = file.errorString();
+            file.close();
+            QFile::remove(path);
+            return NewFile{{}, QStringLiteral("cannot write %1: %2").arg(path, error)};
+        }
+        file.close();
+        return NewFile{path, {}};
+    });
+    const NewFile written = co_await writing;
+    if (written.path.isEmpty())
+        throw std::runtime_error(written.error.toStdString());
+    co_return written.path;
 }
 
 void removeTemporaryFile(const QString& path) {

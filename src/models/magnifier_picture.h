@@ -18,6 +18,10 @@ namespace inkvale {
 // std::runtime_error, with the file deleted, when decoding or writing fails.
 QCoro::Task<QImage> composeMagnifierPicture(QString path, std::function<QImage(const QImage&)> compositor);
 
+// Writes the magnifier's picture as a new PNG file in folder, readable by its user alone, with
+// the encoding on a worker thread; answers its path. Throws std::runtime_error when it cannot.
+QCoro::Task<QString> writeMagnifierPicture(QString folder, QImage picture);
+
 // Deletes a temporary file; a failed deletion is not worth more than that.
 void removeTemporaryFile(const QString& path);
 

@@ -70,15 +70,19 @@ void MagnifierLens::setScreenSize(QSizeF size) {
 }
 
 void MagnifierLens::setImagePath(std::optional<QString> path, const QImage& picture) {
+    if (!picture.isNull()) {
+        // Shown as it is, with or without its file yet; a read in flight is dropped when it ends.
+        m_imagePath = std::move(path);
+        m_loadPending = false;
+        if (picture.cacheKey() != m_picture.cacheKey()) {
+            m_picture = picture;
+            update();
+        }
+        return;
+    }
     if (path == m_imagePath)
         return;
     m_imagePath = std::move(path);
-    if (m_imagePath && !picture.isNull()) {
-        m_picture = picture;
-        m_loadPending = false; // a read in flight for an older path is dropped when it ends
-        update();
-        return;
-    }
     if (!m_imagePath) {
         // The picture's purpose has ended with its file; the next one starts from the dark fill.
         m_picture = QImage();

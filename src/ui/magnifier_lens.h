@@ -38,7 +38,8 @@ public:
     void setPosition(std::optional<QPointF> position);
     // The overlay's logical size, which the picture covers whatever its pixel size.
     void setScreenSize(QSizeF size);
-    // picture: the file's picture when its writer still has it, so nothing is read back.
+    // picture: the picture itself when its maker still has it (shown at once, even before its
+    // file is written); null: the file at path is read.
     void setImagePath(std::optional<QString> path, const QImage& picture = QImage());
     void setRimColor(QRgb color);
 

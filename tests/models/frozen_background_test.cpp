@@ -2,6 +2,7 @@
 #include "models/magnifier_picture.h"
 #include "support/state_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -161,13 +162,27 @@ TEST_F(FrozenBackgroundTest, AMagnifierCaptureThatEndsAfterTheToolChangedLeavesN
     capture.release();
     waitForMagnifierPicture();
     EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath());
-    ASSERT_EQ(capture.writtenFiles.size(), 1);
-    EXPECT_FALSE(QFile::exists(capture.writtenFiles.first()));
+    EXPECT_TRUE(workspace->stills().magnifierPicture().isNull());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files).isEmpty());
+
+    // The tool ends after the picture showed, while its file is being written.
+    capture.holdCaptures = false;
+    chooseMagnifier();
+    ASSERT_TRUE(workspace->stills().magnifierBackgroundImagePath());
+    workspace->setTool(T::freehand);
+    workspace->setTool(T::magnifier);
+    EXPECT_FALSE(workspace->stills().magnifierPicture().isNull()) << "shown before its file is written";
+    EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath()) << "the file follows";
+    workspace->setTool(T::freehand);
+    waitForMagnifierPicture();
+    EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(FrozenBackgroundTest, MagnifierFailuresKeepThePreviousPicture) {
     chooseMagnifier();
     const auto first = workspace->stills().magnifierBackgroundImagePath();
+    capture.failImageCapture = true;
     capture.failFileCapture = true;
     chooseMagnifier();
     EXPECT_EQ(workspace->stills().magnifierBackgroundImagePath(), first);
@@ -177,10 +192,13 @@ TEST_F(FrozenBackgroundTest, MagnifierFailuresKeepThePreviousPicture) {
 TEST_F(FrozenBackgroundTest, AnUndecodableCaptureIsLoggedAndDeleted) {
     chooseMagnifier();
     const auto first = workspace->stills().magnifierBackgroundImagePath();
+    // Only the file capture works (it may be an ordinary screenshot), and its file is no picture.
+    capture.failImageCapture = true;
     capture.writeUndecodableFile = true;
     chooseMagnifier();
     EXPECT_TRUE(log.contains(QStringLiteral("Failed to capture magnifier background: ")));
     EXPECT_EQ(workspace->stills().magnifierBackgroundImagePath(), first);
+    ASSERT_EQ(capture.writtenFiles.size(), 1);
     EXPECT_FALSE(QFile::exists(capture.writtenFiles.last()));
 }
 

@@ -15,9 +15,11 @@ QCoro::Task<> FakeDesktopCapture::waitIfHeld() {
 QCoro::Task<std::optional<QImage>> FakeDesktopCapture::captureOverlaySnapshotImage() {
     ++imageCaptures;
     co_await waitIfHeld();
-    if (image.isNull())
+    if (image.isNull() || failImageCapture)
         co_return std::nullopt;
-    co_return image;
+    // A copy of its own: QCoro moves from an lvalue of another type than the task's.
+    std::optional<QImage> still = image;
+    co_return still;
 }
 
 QCoro::Task<std::optional<QString>> FakeDesktopCapture::captureOverlaySnapshotToFile(QString folder) {

@@ -12,6 +12,7 @@ class FakeDesktopCapture : public QObject, public DesktopCapture {
     Q_OBJECT
 public:
     QImage image; // null: the capture fails
+    bool failImageCapture = false; // the image capture answers none; the file capture still works
     bool failFileCapture = false;
     bool writeUndecodableFile = false; // the file capture succeeds but holds no image
     bool holdCaptures = false;
