@@ -302,6 +302,13 @@ QCoro::Task<> startUp(Program& p) {
     const bool wayland = isWaylandSession();
     if (wayland) {
         logLine(QStringLiteral("Wayland session: screen pictures are taken through the desktop portal"));
+        // XWayland hands the compositor no input region for an X11 window: the whole overlay
+        // takes the pointer from native windows, whatever its shape lets through to X11 ones.
+        logLine(QStringLiteral(
+            "Wayland session: with the cursor tool, clicks outside the toolbar reach X11 windows beneath the "
+            "overlay but not Wayland windows (XWayland gives the compositor no input region); to use a Wayland "
+            "window, choose Hide in the toolbar's menu, and bring Inkvale back with \u201cinkvale --toggle\u201d "
+            "or its tray icon"));
         p.screenArea = std::make_unique<PortalScreenAreaCapture>(&X11WindowControl::rootSize);
     } else {
         p.screenArea = std::make_unique<X11ScreenAreaCapture>();

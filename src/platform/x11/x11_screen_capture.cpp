@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <cstring>
 #include <memory>
 
@@ -161,16 +162,23 @@ QCoro::Task<bool> X11CaptureExclusion::hideWindowContent() {
     // Without a compositor opacity means nothing; waiting would only delay the grab.
     const bool composited = X11WindowControl::compositorRunning();
     const QList<QPoint> witnesses = composited && m_rootPixelsReadable ? witnessesOnScreen() : QList<QPoint>();
+    if (!m_rootPixelsReadable) {
+        // XWayland's compositors may not honour an X11 window's opacity (sway does not), but
+        // every one takes an unmapped window off the screen. The window bypasses the window
+        // manager, so mapping it again changes nothing else.
+        m_unmapped = window->winId();
+        xcb_unmap_window(c, xcb_window_t(m_unmapped));
+        xcb_flush(c);
+        roundTrip(c);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(blindWaitMs));
+        co_return true;
+    }
     const QList<QRgb> before = X11ScreenAreaCapture::samplePoints(witnesses);
     window->setWindowOpacity(0.0);
     xcb_flush(c);
     roundTrip(c);
     if (!composited)
         co_return true;
-    if (!m_rootPixelsReadable) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(blindWaitMs));
-        co_return true;
-    }
     QElapsedTimer waited;
     waited.start();
     OverlayDepartureWatch departure(before);
@@ -185,10 +193,12 @@ QCoro::Task<bool> X11CaptureExclusion::hideWindowContent() {
 }
 
 void X11CaptureExclusion::showWindowContent() {
-    if (!m_window)
-        return;
-    m_window->setWindowOpacity(1.0);
-    if (xcb_connection_t* c = x11Connection())
+    xcb_connection_t* c = x11Connection();
+    if (const WId unmapped = std::exchange(m_unmapped, 0); unmapped && c)
+        xcb_map_window(c, xcb_window_t(unmapped));
+    if (m_window)
+        m_window->setWindowOpacity(1.0);
+    if (c)
         xcb_flush(c);
 }
 

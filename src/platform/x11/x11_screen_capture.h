@@ -41,8 +41,9 @@ public:
 class X11CaptureExclusion : public QObject, public CaptureExclusion {
     Q_OBJECT
 public:
-    // rootPixelsReadable: false under XWayland, which refuses the root window's pixels; the wait
-    // is then a fixed one for the compositor's next frames.
+    // rootPixelsReadable: false under XWayland, which refuses the root window's pixels; the
+    // window is then unmapped rather than made transparent, and the wait is a fixed one for the
+    // compositor's next frames.
     explicit X11CaptureExclusion(QWidget* window, bool rootPixelsReadable = true, QObject* parent = nullptr);
 
     QCoro::Task<bool> setExcludeFromCapture(bool on) override;
@@ -60,6 +61,7 @@ private:
 
     QPointer<QWidget> m_window;
     bool m_rootPixelsReadable;
+    WId m_unmapped = 0; // the window hideWindowContent unmapped, until it is shown again
 };
 
 } // namespace inkvale
