@@ -97,6 +97,10 @@ class Desktop:
     def shot(self):
         return ImageGrab.grab(xdisplay=self.display).convert("RGB")
 
+    def shot_of(self, box):
+        """A quick look at one part of the screen (left, top, right, bottom)."""
+        return ImageGrab.grab(bbox=box, xdisplay=self.display).convert("RGB")
+
     def find_windows(self, name_regex):
         return [int(w) for w in self.xdotool("search", "--onlyvisible", "--name", name_regex, check=False).split()]
 

@@ -12,10 +12,11 @@ from pathlib import Path
 
 from PIL import Image, ImageChops
 
-from inkvale_e2e import (BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, choose_tool, keep_picture, stroke_shows,
-                         wait_until)
+from inkvale_e2e import (BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, XMessage, choose_tool, keep_picture,
+                         stroke_shows, wait_until)
 
 FULL_KEY = "F8"
+TOOLBAR_SPOT = (20, 20, 60, 400)  # inside the upright toolbar
 REGION_KEY = "F7"
 SHORTCUTS = json.dumps([{"action": "screenshot_full", "keyCombo": FULL_KEY},
                         {"action": "screenshot_region", "keyCombo": REGION_KEY}])
@@ -124,10 +125,24 @@ class ScreenshotTest(DesktopTestCase):
         inkvale.env_changes = {"TMPDIR": str(tmp), "XDG_RUNTIME_DIR": str(tmp)}
         inkvale.start()
         self.draw_stroke("screenshots-still-no-stroke")
+        # A window of another program beneath the overlay belongs in the still.
+        beneath = XMessage(self.desktop, "beneath", at=(1200, 600))
+        self.addCleanup(beneath.stop)
+        time.sleep(0.3)
         self.desktop.xdotool("mousemove", 900, 700)
         self.assertEqual(choose_tool("magnifier"), {"type": "pong"})
-        found = wait_until(lambda: sorted(tmp.glob("inkvale_overlay_*.png")), 10)
+        # With a compositor the still is composed from the other windows' pictures: the
+        # toolbar stays on screen all the while.
+        looks = []
+
+        def still_written():
+            looks.append(self.desktop.shot_of(TOOLBAR_SPOT))
+            return sorted(tmp.glob("inkvale_overlay_*.png"))
+
+        found = wait_until(still_written, 10, interval=0.005)
         self.assertTrue(found, f"the magnifier took no still\n{inkvale.log()}")
+        blank = sum(1 for look in looks if look.getcolors() == [(look.width * look.height, BACKGROUND)])
+        self.assertEqual(blank, 0, f"the toolbar left the screen in {blank} of {len(looks)} looks")
         time.sleep(0.3)
         still = Image.open(found[0]).convert("RGB")
         self.assertEqual(still.size, SCREEN)
@@ -135,6 +150,10 @@ class ScreenshotTest(DesktopTestCase):
         toolbar = still.crop((20, 20, 60, 400))
         self.assertEqual(toolbar.getcolors(), [(toolbar.width * toolbar.height, BACKGROUND)],
                          f"the toolbar is in the still; see {keep_picture(still, 'screenshots-still')}")
+        x, y, width, height = self.desktop.geometry(beneath.window)
+        window = still.crop((x + 5, y + 5, x + width - 5, y + height - 5))
+        self.assertGreater(len(window.getcolors(width * height) or []), 1,
+                           f"the window beneath is not in the still; see {keep_picture(still, 'screenshots-still')}")
         self.assertNotIn("The overlay still showed on screen", inkvale.log())
 
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
+
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 namespace inkvale {
 
@@ -19,6 +24,11 @@ public:
     virtual QCoro::Task<bool> hideWindowContent() = 0;
     // Makes the window opaque again. Never throws.
     virtual void showWindowContent() = 0;
+
+    // The desktop beneath the window, in device pixels, told without the window leaving the
+    // screen (composed from the other windows' own pictures); none where the desktop cannot
+    // tell it so, and the window has to leave the screen for the picture. Never throws.
+    virtual std::optional<QImage> desktopBeneath(const QRect&) { return std::nullopt; }
 };
 
 } // namespace inkvale

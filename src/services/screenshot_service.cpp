@@ -65,7 +65,7 @@ QString ScreenshotService::generateFileName() const {
     return screenshotFileName(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime());
 }
 
-QCoro::Task<std::optional<QImage>> ScreenshotService::grabDesktopRect(EdgeRect desktopRect) {
+std::optional<QRect> ScreenshotService::desktopDeviceRect(const EdgeRect& desktopRect) const {
     QRect device;
     try {
         const std::optional<double> reported = m_env.displays.getPrimaryDisplay().scaleFactor;
@@ -73,11 +73,18 @@ QCoro::Task<std::optional<QImage>> ScreenshotService::grabDesktopRect(EdgeRect d
         device = deviceRect(desktopRect, scale);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Screen capture failed: ") + errorText(e));
-        co_return std::nullopt;
+        return std::nullopt;
     }
     if (device.isEmpty())
+        return std::nullopt;
+    return device;
+}
+
+QCoro::Task<std::optional<QImage>> ScreenshotService::grabDesktopRect(EdgeRect desktopRect) {
+    const std::optional<QRect> device = desktopDeviceRect(desktopRect);
+    if (!device)
         co_return std::nullopt;
-    std::optional<QImage> image = co_await m_env.screen.grabArea(device);
+    std::optional<QImage> image = co_await m_env.screen.grabArea(*device);
     co_return image;
 }
 
@@ -172,8 +179,23 @@ QCoro::Task<std::optional<QImage>> ScreenshotService::captureOverlaySnapshot() {
     while (m_snapshotRunning)
         co_await qCoro(this, &ScreenshotService::snapshotFinished);
     m_snapshotRunning = true;
-    const bool excluded = co_await m_env.exclusion.setExcludeFromCapture(true);
+    // Where the desktop can tell what lies beneath the overlay, the overlay stays on screen.
+    // Still answered in a later turn, as a capture always is: callers such as choosing a tool
+    // finish what they started before the still arrives.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     std::optional<QImage> image;
+    try {
+        if (const std::optional<QRect> device = desktopDeviceRect(m_env.displays.getTotalBounds()))
+            image = m_env.exclusion.desktopBeneath(*device);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("ScreenshotService._captureOverlaySnapshotBytes failed: ") + errorText(e));
+    }
+    if (image) {
+        m_snapshotRunning = false;
+        emit snapshotFinished();
+        co_return image;
+    }
+    const bool excluded = co_await m_env.exclusion.setExcludeFromCapture(true);
     try {
         if (excluded)
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));

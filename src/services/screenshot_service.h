@@ -56,6 +56,9 @@ signals:
     void snapshotFinished();
 
 private:
+    // The desktop rectangle in device pixels (the primary display's scale); none, logged, when the
+    // displays cannot be asked or it is empty.
+    std::optional<QRect> desktopDeviceRect(const EdgeRect& desktopRect) const;
     QCoro::Task<std::optional<QImage>> grabDesktopRect(EdgeRect desktopRect);
     QCoro::Task<std::optional<QByteArray>> captureWindowsFullScreen();
     EdgeRect toDesktop(const EdgeRect& windowRect) const;

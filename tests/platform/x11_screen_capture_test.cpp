@@ -1,5 +1,6 @@
 // How a grab is asked of the X server: only within the root, whose 16-bit coordinates then
 // hold, and in bands small enough that no reply's length overflows.
+#include "platform/x11/x11_desktop_beneath.h"
 #include "platform/x11/x11_screen_capture.h"
 
 #include "support/qt_printers.h"
@@ -30,6 +31,44 @@ TEST(PlanRootGrab, StaysWithinTheRootInBandsOfWholeRows) {
         rows += band.height();
     }
     EXPECT_EQ(rows, 32767);
+}
+
+// The desktop beneath the overlay, composed as a compositor shows it: the wallpaper, then each
+// window bottom to top, an alpha window blended, a shaped one only within its shape.
+TEST(ComposeDesktop, PaintsTheWallpaperThenTheWindowsBottomToTopWithinTheirShapes) {
+    QImage wallpaper(100, 60, QImage::Format_RGB32);
+    wallpaper.fill(qRgb(0, 0, 255));
+    QImage lower(40, 40, QImage::Format_RGB32);
+    lower.fill(qRgb(255, 0, 0));
+    QImage upper(40, 40, QImage::Format_RGB32);
+    upper.fill(qRgb(0, 255, 0));
+    QImage glass(20, 20, QImage::Format_ARGB32_Premultiplied);
+    glass.fill(qRgba(0, 0, 0, 0)); // fully clear: what is beneath shows
+    QImage round(20, 20, QImage::Format_RGB32);
+    round.fill(qRgb(255, 255, 255));
+    const QList<WindowPicture> windows{
+        {QPoint(10, 10), lower, {}},
+        {QPoint(30, 10), upper, QRegion(0, 0, 40, 40)},
+        {QPoint(35, 15), glass, {}},
+        {QPoint(70, 30), round, QRegion(0, 0, 10, 20)}, // only its left half shows
+    };
+    const QImage desktop = composeDesktop(wallpaper, windows, QRect(5, 5, 90, 50));
+    ASSERT_EQ(desktop.size(), QSize(90, 50));
+    const struct {
+        QPoint at; // on the root
+        QRgb color;
+        const char* what;
+    } cases[] = {
+        {{6, 6}, qRgb(0, 0, 255), "the wallpaper"},
+        {{15, 15}, qRgb(255, 0, 0), "the lower window"},
+        {{45, 45}, qRgb(0, 255, 0), "the upper window over the lower one"},
+        {{40, 20}, qRgb(0, 255, 0), "a clear window shows what is beneath"},
+        {{72, 32}, qRgb(255, 255, 255), "inside the shape"},
+        {{85, 32}, qRgb(0, 0, 255), "outside the shape"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(desktop.pixel(c.at - QPoint(5, 5)), c.color) << c.what;
+    EXPECT_EQ(qAlpha(desktop.pixel(0, 0)), 255) << "the screen is opaque";
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "platform/overlay_witnesses.h"
 #include "platform/platform_error.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop_beneath.h"
 #include "platform/x11/x11_window_control.h"
 
 #include <QElapsedTimer>
+#include <QWindow>
 
 #include <qcoro/qcorotimer.h>
 
@@ -190,6 +192,19 @@ QCoro::Task<bool> X11CaptureExclusion::hideWindowContent() {
     logLine(
         QStringLiteral("The overlay still showed on screen after %1 ms; capturing anyway").arg(maxWaitMs));
     co_return true;
+}
+
+std::optional<QImage> X11CaptureExclusion::desktopBeneath(const QRect& devicePixels) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !m_rootPixelsReadable || !X11WindowControl::compositorRunning())
+        return std::nullopt;
+    // Every window of ours stays out: the overlay, and any menu or dialog of its own.
+    QList<xcb_window_t> ours;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->handle())
+            ours.append(xcb_window_t(window->winId()));
+    }
+    return inkvale::desktopBeneath(c, devicePixels, ours);
 }
 
 void X11CaptureExclusion::showWindowContent() {

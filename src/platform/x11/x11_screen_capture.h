@@ -49,6 +49,9 @@ public:
     QCoro::Task<bool> setExcludeFromCapture(bool on) override;
     QCoro::Task<bool> hideWindowContent() override;
     void showWindowContent() override;
+    // With a compositor that keeps every window's picture (and root pixels to be had), the
+    // desktop composed from the windows other than ours.
+    std::optional<QImage> desktopBeneath(const QRect& devicePixels) override;
 
     // The longest wait for the compositor; picom's default fade takes about 350 ms.
     static constexpr int maxWaitMs = 500;
