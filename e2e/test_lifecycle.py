@@ -57,12 +57,15 @@ class WaylandSessionTest(DesktopTestCase):
         # What a Wayland session's log-in autostart gives it: no back end named, the session's type.
         program.env_changes = {"XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None}
         program.start()  # its window is found on the X server
-        line = ("Wayland session: Inkvale runs through XWayland; global shortcuts act only while an X11 window "
-                "has the focus")
+        line = "Wayland session: Inkvale runs through XWayland"
+        # No portal on this desktop's bus binds shortcuts: the X11 grabs stay, and the log says
+        # what they cannot do.
+        shortcuts = "Wayland session without global shortcuts in the desktop portal: Shortcuts work here only"
         log_file = program.data_dir / "inkvale.log"
-        self.assertTrue(wait_until(lambda: log_file.exists() and line in log_file.read_text(), 5),
+        self.assertTrue(wait_until(lambda: log_file.exists() and shortcuts in log_file.read_text(), 8),
                         f"not in {log_file}")
         self.assertEqual(log_file.read_text().count(line), 1)
+        self.assertEqual(log_file.read_text().count(shortcuts), 1)
         self.assertNotIn("Could not find the Qt platform plugin", program.log())
 
 

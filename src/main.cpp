@@ -409,7 +409,9 @@ int main(int argc, char** argv) {
         qtArgv.insert(qtArgv.end(), {platformOption.data(), platformName.data()});
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtArgv.size()) - 1;
+    inkvale::XcbRepaintsThroughSocket repaintsThroughSocket;
     QApplication application(qtArgc, qtArgv.data());
+    repaintsThroughSocket.applicationMade();
     QCoreApplication::setApplicationName(QStringLiteral("Inkvale"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Inkvale"));
     QGuiApplication::setDesktopFileName(inkvale::applicationId()); // the installed desktop entry

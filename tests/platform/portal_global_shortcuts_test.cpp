@@ -74,6 +74,8 @@ public:
     // Shortcut ids it leaves out of its answer, and the code it answers binds with.
     QStringList leaveOut;
     uint bindResponse = 0;
+    // Not 0: it lists the interface but opens no session (a back end without its desktop).
+    uint sessionResponse = 0;
     // What each BindShortcuts call was given, by session.
     QList<std::pair<QString, QList<Shortcut>>> binds;
     QStringList closed;
@@ -107,6 +109,8 @@ public slots:
     QDBusObjectPath CreateSession(const QVariantMap& options) {
         const QString session = portalPath + QStringLiteral("/session/") + sender() + QLatin1Char('/') +
                                 options.value("session_handle_token").toString();
+        if (sessionResponse != 0)
+            return answer(options, sessionResponse, {});
         auto* object = new FakeSession(closed, session);
         object->setParent(this);
         m_bus.registerObject(session, object, QDBusConnection::ExportAllSlots);
@@ -186,6 +190,7 @@ protected:
 TEST_F(PortalGlobalShortcutsTest, BindsTheSetInOneSessionAndHandsOnItsPresses) {
     portal.publishOn(portalBus);
     EXPECT_TRUE(QCoro::waitFor(PortalGlobalShortcuts::offered(appBus, 2000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.closed.size() == 1; })) << "the probe's session is closed";
     PortalGlobalShortcuts shortcuts(appBus);
     QStringList pressed;
     shortcuts.setPressedHandler([&](const QString& id) { pressed.append(id); });
@@ -246,6 +251,10 @@ TEST_F(PortalGlobalShortcutsTest, WhatThePortalDoesNotBindIsRefusedWithItsReason
         << refusals.value("h1").toStdString();
 
     portal.publishOn(portalBus);
+    portal.sessionResponse = 2;
+    EXPECT_FALSE(QCoro::waitFor(PortalGlobalShortcuts::offered(appBus, 2000)))
+        << "listed, but no session: not offered";
+    portal.sessionResponse = 0;
     portal.leaveOut = {"redo"};
     refusals = bindSet(shortcuts, {hotkey("h2", "redo", Key::y, {KeyModifier::control})});
     EXPECT_EQ(refusals.value("h2"), "the desktop did not take this shortcut");

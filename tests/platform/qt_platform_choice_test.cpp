@@ -7,9 +7,8 @@ namespace inkvale::test {
 namespace {
 
 TEST(QtPlatformChoice, AWaylandSessionRunsThroughXWaylandUnlessTheUserChoseOtherwise) {
-    const QString throughXWayland = QStringLiteral(
-        "Wayland session: Inkvale runs through XWayland; global shortcuts act only while an X11 window has "
-        "the focus");
+    // What the shortcuts can do there is said once they are set up (the desktop portal may bind them).
+    const QString throughXWayland = QStringLiteral("Wayland session: Inkvale runs through XWayland");
     const QString withoutXWayland = QStringLiteral(
         "Wayland session without XWayland (DISPLAY is not set): staying on top, global shortcuts and finding "
         "the toolbar under a passing pointer are not available");

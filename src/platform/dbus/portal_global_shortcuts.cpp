@@ -13,6 +13,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -144,9 +145,24 @@ QCoro::Task<bool> PortalGlobalShortcuts::offered(QDBusConnection bus, int timeou
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
+    QElapsedTimer waited;
+    waited.start();
     const QDBusPendingReply<QDBusVariant> reply = bus.asyncCall(get, timeoutMs);
     co_await reply;
-    co_return !reply.isError() && reply.value().variant().toUInt() >= 1;
+    if (reply.isError() || reply.value().variant().toUInt() < 1)
+        co_return false;
+    // A portal may list the interface for a back end that cannot serve it (one of another
+    // desktop, without that desktop's shortcut service): only a session it opens tells.
+    QDBusMessage create = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
+                                                         QStringLiteral("CreateSession"));
+    const QVariantMap options{{QStringLiteral("session_handle_token"), QStringLiteral("inkvale_probe")}};
+    const int left = std::max(1, timeoutMs - int(waited.elapsed()));
+    const PortalReply created = co_await requestFromPortal(bus, create, options, left);
+    const QString session = sessionHandle(created.results.value(QStringLiteral("session_handle")));
+    if (!session.isEmpty())
+        bus.send(QDBusMessage::createMethodCall(portalService, session, QStringLiteral("org.freedesktop.portal.Session"),
+                                                QStringLiteral("Close")));
+    co_return created.granted() && !session.isEmpty();
 }
 
 void PortalGlobalShortcuts::registerApplication(QDBusConnection bus, const QString& applicationId) {

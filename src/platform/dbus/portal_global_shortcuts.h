@@ -27,8 +27,8 @@ public:
     explicit PortalGlobalShortcuts(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~PortalGlobalShortcuts() override;
 
-    // Whether the desktop's portal offers global shortcuts; false when there is no answer
-    // within timeoutMs.
+    // Whether the desktop's portal offers global shortcuts and opens a session for them (which
+    // it closes again); false when there is no answer within timeoutMs.
     static QCoro::Task<bool> offered(QDBusConnection bus, int timeoutMs);
     // Tells a portal that asks unsandboxed programs for it (1.20 and later) which application
     // this is, before any other portal call; older portals do not know the call, which is fine.

@@ -1,5 +1,9 @@
 #include "platform/qt/qt_platform_choice.h"
 
+#include <QtGlobal>
+
+#include <utility>
+
 namespace inkvale {
 
 QtPlatformChoice chooseQtPlatform(const QtPlatformEnvironment& env) {
@@ -17,9 +21,18 @@ QtPlatformChoice chooseQtPlatform(const QtPlatformEnvironment& env) {
                                    "not available")};
     }
     return {.platform = "xcb",
-            .note =
-                QStringLiteral("Wayland session: Inkvale runs through XWayland; global shortcuts act only "
-                               "while an X11 window has the focus")};
+            .note = QStringLiteral("Wayland session: Inkvale runs through XWayland")};
+}
+
+XcbRepaintsThroughSocket::XcbRepaintsThroughSocket() {
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        return;
+    m_set = qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+void XcbRepaintsThroughSocket::applicationMade() {
+    if (std::exchange(m_set, false))
+        qunsetenv("QT_XCB_NO_MITSHM");
 }
 
 } // namespace inkvale

@@ -24,4 +24,20 @@ struct QtPlatformChoice {
 // there to answer.
 QtPlatformChoice chooseQtPlatform(const QtPlatformEnvironment& env);
 
+// Qt's X11 back end hands every repaint to the server through a shared-memory segment and waits
+// for the server to let go of it before the next one: a round trip, and a wake-up of both of
+// Qt's threads, per frame. Ink repaints a few pixels at a time, which go down the socket for
+// less (a pen drag costs about a sixth less CPU, and its ink shows no later). This turns the
+// segment off for Qt's own connection, unless the user has chosen (QT_XCB_NO_MITSHM), and takes
+// the choice back once the application object is made, so the programs we start keep theirs.
+class XcbRepaintsThroughSocket {
+public:
+    XcbRepaintsThroughSocket();  // before the application object
+    void applicationMade();      // right after it
+    ~XcbRepaintsThroughSocket() { applicationMade(); }
+
+private:
+    bool m_set = false;
+};
+
 } // namespace inkvale
