@@ -19,12 +19,14 @@
 #include "platform/qt/qt_image_clipboard.h"
 #include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_window_control.h"
+#include "platform/routed_global_hotkeys.h"
 #include "platform/unavailable_global_hotkeys.h"
 #include "platform/x11/x11_compositor_watch.h"
 #include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/x11_window_control.h"
 #include "platform/xdg/xdg_autostart_entry.h"
+#include "screens/hotkey_scope.h"
 #include "screens/overlay_screen.h"
 #include "screens/overlay_window.h"
 #include "services/crash_reporter.h"
@@ -63,6 +65,9 @@ struct Program {
     std::unique_ptr<WindowControl> windowControl;
     std::unique_ptr<X11CompositorWatch> compositorWatch;
     std::unique_ptr<KWinCompositing> kwinCompositing;
+    // Under Wayland with the portal: what the router below hands the shortcuts to.
+    std::unique_ptr<GlobalHotkeyFacility> portalHotkeys;
+    std::unique_ptr<GlobalHotkeyFacility> x11HotkeysBeside;
     std::unique_ptr<GlobalHotkeyFacility> hotkeys;
     std::unique_ptr<ScreenAreaCapture> screenArea;
     std::unique_ptr<X11CaptureExclusion> captureExclusion;
@@ -235,7 +240,17 @@ QCoro::Task<> startUp(Program& p) {
     }
     if (isWaylandSession())
         portalShortcuts = co_await PortalGlobalShortcuts::offered(QDBusConnection::sessionBus(), portalProbeMs);
-    if (portalShortcuts) {
+    if (portalShortcuts && X11GlobalHotkeys::available()) {
+        // The portal binds only what must work whatever window has the keyboard: the others are
+        // wanted only while the overlay has it, where the X11 grabs work, and binding them through
+        // the portal each time the overlay comes into use would have the desktop ask each time.
+        logLine(QStringLiteral("Wayland session: the shortcut that toggles drawing is bound through the desktop "
+                               "portal; the others work while Inkvale has the keyboard"));
+        p.portalHotkeys = std::make_unique<PortalGlobalShortcuts>();
+        p.x11HotkeysBeside = std::make_unique<X11GlobalHotkeys>();
+        p.hotkeys = std::make_unique<RoutedGlobalHotkeys>(*p.portalHotkeys, *p.x11HotkeysBeside,
+                                                          QSet<QString>{alwaysOnShortcutAction()});
+    } else if (portalShortcuts) {
         logLine(QStringLiteral("Wayland session: shortcuts are bound through the desktop portal"));
         p.hotkeys = std::make_unique<PortalGlobalShortcuts>();
     } else if (X11GlobalHotkeys::available()) {

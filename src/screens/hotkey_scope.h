@@ -31,6 +31,11 @@ struct HotkeyScopeInputs {
 // every key combination belongs to the other programs.
 bool shouldEnableScopedHotkeys(const HotkeyScopeInputs& in);
 
+// The presenter's toggle: the one shortcut registered whenever the program runs.
+inline QString alwaysOnShortcutAction() {
+    return QStringLiteral("toggle_drawing");
+}
+
 // Registers and unregisters one service's hotkeys so that they follow a rule (the one above
 // for most shortcuts; "whenever the program runs" for the presenter's toggle). Syncs never
 // overlap: a request while one runs makes the running one look again when it ends, so the

@@ -78,7 +78,7 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
     // slides otherwise).
     HotkeyActionTable scoped = m_hotkeyActions;
     HotkeyActionTable always;
-    always.insert(QStringLiteral("toggle_drawing"), scoped.take(QStringLiteral("toggle_drawing")));
+    always.insert(alwaysOnShortcutAction(), scoped.take(alwaysOnShortcutAction()));
     auto service = std::make_shared<HotkeyService>(m_env.hotkeys, std::move(scoped), &m_shortcutRefusals);
     auto presenter = std::make_shared<HotkeyService>(m_env.hotkeys, std::move(always), &m_shortcutRefusals);
     service->setSettings(&m_env.settings);

@@ -210,6 +210,7 @@ QCoro::Task<std::optional<QImage>> ScreenshotService::captureOverlaySnapshot() {
         co_await m_env.exclusion.setExcludeFromCapture(false);
     else
         m_env.exclusion.showWindowContent();
+    m_snapshotFailedAt = image ? std::nullopt : std::optional<qint64>(m_env.clock());
     m_snapshotRunning = false;
     emit snapshotFinished();
     co_return image;
@@ -223,7 +224,12 @@ QCoro::Task<std::optional<QImage>> ScreenshotService::captureOverlaySnapshotImag
 
 QCoro::Task<std::optional<QString>> ScreenshotService::captureOverlaySnapshotToFile(QString folder) {
     try {
-        const std::optional<QImage> image = co_await captureOverlaySnapshot();
+        // A still that just failed fails again (a portal that does not answer keeps the overlay
+        // off the screen until it gives up): then the ordinary screenshot at once.
+        constexpr qint64 sameMomentUs = 1'000'000;
+        std::optional<QImage> image;
+        if (!m_snapshotFailedAt || m_env.clock() - *m_snapshotFailedAt > sameMomentUs)
+            image = co_await captureOverlaySnapshot();
         std::optional<QByteArray> bytes;
         if (image) {
             // Encoded on a worker thread: a photo-like desktop takes a good part of a second.

@@ -72,6 +72,10 @@ private:
 
     ScreenshotServiceEnvironment m_env;
     bool m_snapshotRunning = false;
+    // When the last still without the overlay came back empty (none: it did not): a file asked
+    // for right after it goes straight to the ordinary screenshot, instead of taking the overlay
+    // off the screen once more for as long again.
+    std::optional<qint64> m_snapshotFailedAt;
 };
 
 // Writes bytes to a new file at path; throws PlatformError and leaves no file behind when that

@@ -248,6 +248,27 @@ TEST_F(ServiceFixture, SnapshotFileFallsBackToAnOrdinaryScreenshot) {
     const auto fallback = QCoro::waitFor(service.captureOverlaySnapshotToFile(dir.path()));
     ASSERT_TRUE(fallback);
     EXPECT_TRUE(QFileInfo(*fallback).fileName().startsWith("Inkvale Screenshot "));
+
+    // Asked again at once (the magnifier's fallback after its own still failed): the overlay is
+    // not taken off the screen once more for as long again.
+    const int hides = exclusion.hideCalls;
+    now += 100'000;
+    EXPECT_TRUE(QCoro::waitFor(service.captureOverlaySnapshotToFile(dir.path())));
+    EXPECT_EQ(exclusion.hideCalls, hides);
+    now += 2'000'000;
+    EXPECT_TRUE(QCoro::waitFor(service.captureOverlaySnapshotToFile(dir.path())));
+    EXPECT_EQ(exclusion.hideCalls, hides + 1) << "a while later it is tried again";
+}
+
+TEST_F(ServiceFixture, AStillTheDesktopCanComposeLeavesTheOverlayOnScreen) {
+    QImage beneath(400, 300, QImage::Format_RGB32);
+    beneath.fill(qRgb(1, 2, 3));
+    exclusion.beneath = beneath;
+    const auto image = QCoro::waitFor(service.captureOverlaySnapshotImage());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixel(5, 5), qRgb(1, 2, 3));
+    EXPECT_EQ(exclusion.hideCalls, 0);
+    EXPECT_TRUE(screen.hiddenAtGrab.isEmpty()) << "the screen was not read at all";
 }
 
 TEST(OverlayWitnesses, ChosenWhereTheOverlayShowsSomething) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/capture_exclusion.h"
 #include "platform/file_launcher.h"
 #include "platform/image_clipboard.h"
@@ -35,8 +37,11 @@ public:
     QList<bool> excludeCalls;
     int hideCalls = 0;
     int showCalls = 0;
+    // What the desktop tells lies beneath the window (none: it cannot tell).
+    std::optional<QImage> beneath;
 
     QCoro::Task<bool> setExcludeFromCapture(bool on) override;
+    std::optional<QImage> desktopBeneath(const QRect&) override { return beneath; }
     QCoro::Task<bool> hideWindowContent() override;
     void showWindowContent() override;
 };
