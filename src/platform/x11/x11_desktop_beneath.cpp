@@ -97,6 +97,38 @@ QRegion boundingShape(xcb_connection_t* c, xcb_window_t window, int borderWidth)
     return shape;
 }
 
+// A window manager's frame may be larger than what it shows of it: mutter keeps invisible
+// borders to grab for resizing, painted by nobody. The part shown is the client window grown by
+// the frame extents the window manager names on it (_NET_FRAME_EXTENTS). The client is the child
+// carrying WM_STATE. None when the window is no such frame.
+std::optional<QRect> shownPartOfFrame(xcb_connection_t* c, xcb_window_t frame, int borderWidth) {
+    static const xcb_atom_t wmState = atom(c, "WM_STATE");
+    static const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
+    if (wmState == XCB_ATOM_NONE || extentsAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto state = owned(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], wmState, XCB_ATOM_ANY, 0, 0), nullptr));
+        if (!state || state->type == XCB_ATOM_NONE)
+            continue;
+        auto extents = owned(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
+        if (!extents || !geometry || xcb_get_property_value_length(extents.get()) != 16)
+            return std::nullopt;
+        const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(extents.get())); // l, r, t, b
+        const QRect client(geometry->x + borderWidth, geometry->y + borderWidth,
+                           geometry->width + 2 * geometry->border_width,
+                           geometry->height + 2 * geometry->border_width);
+        return client.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QImage composeDesktop(const QImage& background, const QList<WindowPicture>& windows, const QRect& devicePixels) {
@@ -167,7 +199,10 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
         xcb_free_pixmap(c, pixmap);
         if (!image)
             return std::nullopt;
-        pictures.append({outer.topLeft(), std::move(*image), boundingShape(c, window, border)});
+        QRegion shape = boundingShape(c, window, border);
+        if (const std::optional<QRect> shown = shownPartOfFrame(c, window, border))
+            shape = (shape.isEmpty() ? QRegion(QRect(QPoint(), outer.size())) : shape) & *shown;
+        pictures.append({outer.topLeft(), std::move(*image), shape});
     }
     const std::optional<QImage> background = rootBackground(c, root, rootSize);
     return composeDesktop(background.value_or(QImage()), pictures, devicePixels);
