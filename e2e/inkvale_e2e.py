@@ -590,6 +590,9 @@ class DesktopTestCase(unittest.TestCase):
         """Chooses the pen over the bridge and drags STROKE; fails unless the stroke shows, and
         answers the picture that showed it."""
         self.assertEqual(choose_tool("freehand"), {"type": "pong"})
+        # The bridge answers before the overlay has widened its input region for the pen; a hand
+        # takes longer than this to reach the canvas.
+        time.sleep(0.2)
         self.desktop.drag(STROKE)
         shown, image = wait_for_picture(self.desktop, stroke_shows)
         if not shown:
