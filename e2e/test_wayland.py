@@ -324,6 +324,23 @@ class SwaySessionTest(unittest.TestCase):
         self.assertFalse(PORTAL_FILE.exists(), f"the portal's picture {PORTAL_FILE} was left behind")
         self.assertNotRegex(program.log(), "Screen capture|desktop portal refused")
 
+    def test_a_copied_screenshot_reaches_wayland_programs(self):
+        program = self.start_inkvale(screenshot_output_mode="clipboard")
+        self.draw_stroke(program, "wayland-clipboard-stroke")
+        program.action("screenshot_full")
+
+        def wayland_png():
+            done = subprocess.run(self.desktop.command("wl-paste", "--type", "image/png"), capture_output=True,
+                                  timeout=10)
+            return done.stdout if done.returncode == 0 and done.stdout.startswith(b"\x89PNG") else None
+
+        data = wait_until(wayland_png, 15, interval=0.3)
+        self.assertTrue(data, f"no PNG on the Wayland clipboard\n{program.log()}")
+        picture = Image.open(io.BytesIO(data)).convert("RGB")
+        self.assertEqual(picture.size, SCREEN)
+        self.assertTrue(stroke_shows(picture), "the drawing is missing from the copied screenshot")
+        self.assertNotIn("Failed to copy the screenshot", program.log())
+
     def test_magnifier_still_leaves_the_overlay_out(self):
         program = self.start_inkvale()
         self.draw_stroke(program, "wayland-still-stroke")

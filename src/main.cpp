@@ -21,6 +21,7 @@
 #include "platform/qt/qt_window_control.h"
 #include "platform/routed_global_hotkeys.h"
 #include "platform/unavailable_global_hotkeys.h"
+#include "platform/wayland/wl_copy_clipboard.h"
 #include "platform/x11/x11_compositor_watch.h"
 #include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_screen_capture.h"
@@ -72,6 +73,7 @@ struct Program {
     std::unique_ptr<ScreenAreaCapture> screenArea;
     std::unique_ptr<X11CaptureExclusion> captureExclusion;
     std::unique_ptr<QtImageClipboard> clipboard;
+    std::unique_ptr<ImageClipboard> waylandClipboard; // the X11 one and Wayland's, in a Wayland session
     std::unique_ptr<ScreenshotService> screenshots;
     std::unique_ptr<DesktopFileLauncher> fileLauncher;
     std::unique_ptr<SettingsState> settings;
@@ -330,11 +332,13 @@ QCoro::Task<> startUp(Program& p) {
     }
     p.captureExclusion = std::make_unique<X11CaptureExclusion>(p.window.get(), !wayland);
     p.clipboard = std::make_unique<QtImageClipboard>();
+    if (wayland)
+        p.waylandClipboard = std::make_unique<WlCopyClipboard>(*p.clipboard);
     p.screenshots = std::make_unique<ScreenshotService>(ScreenshotServiceEnvironment{
         .displays = *p.displays,
         .screen = *p.screenArea,
         .exclusion = *p.captureExclusion,
-        .clipboard = *p.clipboard,
+        .clipboard = p.waylandClipboard ? *p.waylandClipboard : static_cast<ImageClipboard&>(*p.clipboard),
     });
     p.fileLauncher = std::make_unique<DesktopFileLauncher>();
 

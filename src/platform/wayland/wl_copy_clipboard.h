@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/image_clipboard.h"
+
+#include <QString>
+
+namespace inkvale {
+
+// The Wayland clipboard, beside the X11 one, in a Wayland session: the compositor takes an
+// XWayland program's clipboard only while one of its windows has the keyboard, which the overlay
+// (above the window manager) never has, so a copied screenshot would reach X11 programs alone.
+// wl-copy (wl-clipboard) offers the picture to Wayland programs instead: the PNG goes to its
+// standard input, no shell between, and it serves the clipboard on its own until something else
+// is copied. The X11 clipboard is set first and keeps working without it.
+class WlCopyClipboard : public ImageClipboard {
+public:
+    // x11: the clipboard of XWayland's programs; program: the wl-copy to run ("wl-copy": found
+    // on PATH).
+    explicit WlCopyClipboard(ImageClipboard& x11, QString program = QStringLiteral("wl-copy"));
+
+    // Throws PlatformError only when the X11 clipboard refuses; a missing or failing wl-copy is
+    // logged (once while it stays missing), as Wayland programs then miss the picture alone.
+    void setPng(const QByteArray& png) override;
+
+    // How long wl-copy may take to take the picture (it forks to serve it and exits).
+    static constexpr int hangTimeoutMs = 5000;
+
+private:
+    ImageClipboard& m_x11;
+    QString m_program;
+    bool m_toldMissing = false;
+};
+
+} // namespace inkvale
