@@ -57,4 +57,23 @@ void BM_LoadContent(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadContent)->Unit(benchmark::kMillisecond);
 
+// A drawing of 10,000 short strokes, as a long session leaves it: what start-up reads.
+void BM_LoadTenThousandStrokes(benchmark::State& st) {
+    QTemporaryDir dir;
+    DrawingStateEnvironment env;
+    env.contentFilePath = dir.filePath(QStringLiteral("drawing_content.json"));
+    QFile f(env.contentFilePath);
+    f.open(QIODevice::WriteOnly);
+    f.write(ContentFile::encode(bench::makeFreehandStrokes(10000, 30), {}, {}, false));
+    f.close();
+    const qint64 bytes = QFile(env.contentFilePath).size();
+    DrawingState state(std::move(env));
+    for (auto _ : st)
+        QCoro::waitFor(state.loadContent());
+    if (state.document().strokes().size() != 10000)
+        st.SkipWithError("the drawing did not load");
+    st.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_LoadTenThousandStrokes)->Unit(benchmark::kMillisecond);
+
 } // namespace

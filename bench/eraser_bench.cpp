@@ -60,4 +60,22 @@ void BM_SegmentScanMiss(benchmark::State& st) {
 }
 BENCHMARK(BM_SegmentScanMiss)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The eraser dragged across a large drawing takes a stroke on each move: each hit replaces the
+// stroke list and the layer must follow. Measured as a hit and its undo, which brings the same
+// drawing back for the next round.
+void BM_EraseHitAndUndo(benchmark::State& st) {
+    QTemporaryDir dir;
+    const QList<Stroke> strokes = bench::makeFreehandStrokes(int(st.range(0)), 100);
+    const auto state = stateWith(strokes, dir);
+    const QPointF onAStroke = strokes[strokes.size() / 2].points()[50].position;
+    for (auto _ : st) {
+        state->document().eraseAt(onAStroke);
+        state->document().undo();
+    }
+    if (state->document().strokes().size() != st.range(0))
+        st.SkipWithError("the drawing did not come back");
+    st.counters["strokes"] = double(st.range(0));
+}
+BENCHMARK(BM_EraseHitAndUndo)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 } // namespace

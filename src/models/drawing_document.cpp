@@ -6,6 +6,10 @@
 #include "models/draw_actions.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace inkvale {
 
@@ -278,6 +282,62 @@ std::optional<bool> DrawingDocument::load() {
         logLine(QStringLiteral("Error loading drawing content: ") + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
+}
+
+namespace {
+struct ReadContent {
+    std::optional<SavedContent> saved;
+    QString error;
+};
+} // namespace
+
+QCoro::Task<std::optional<SavedContent>> DrawingDocument::readInBackground() {
+    const QString path = contentFilePath();
+    if (!QFile::exists(path))
+        co_return std::nullopt;
+    const qint64 nowMs = millisFromMicros(m_clock());
+    QPointer<DrawingDocument> self(this);
+    // Named: g++ 12 destroys a lambda in an awaited call's arguments twice.
+    QFuture<ReadContent> reading = QtConcurrent::run([path, nowMs] {
+        try {
+            return ReadContent{ContentFile::readFile(path, nowMs), {}};
+        } catch (const std::exception& e) {
+            return ReadContent{std::nullopt, QString::fromUtf8(e.what())};
+        }
+    });
+    ReadContent read = co_await reading;
+    if (!self)
+        co_return std::nullopt;
+    if (!read.saved) {
+        m_unreadableContentOnDisk = true;
+        logLine(QStringLiteral("Error loading drawing content: ") + read.error);
+        co_return std::nullopt;
+    }
+    std::optional<SavedContent> saved = std::move(read.saved);
+    co_return saved;
+}
+
+bool DrawingDocument::adoptLoaded(SavedContent saved, const DrawingContent& before) {
+    // `before` shares the lists it was copied from: any change since has detached from it.
+    const bool changedMeanwhile = !m_content.strokes.isSharedWith(before.strokes) ||
+                                  !m_content.textElements.isSharedWith(before.textElements) ||
+                                  !m_content.blurRegions.isSharedWith(before.blurRegions);
+    if (changedMeanwhile) {
+        // Drawn in the moment the file took: the loaded drawing goes beneath, and the history of
+        // what was drawn stays, as its steps name their elements.
+        m_content.strokes = saved.strokes + m_content.strokes;
+        m_content.textElements = saved.textElements + m_content.textElements;
+        m_content.blurRegions = saved.blurRegions + m_content.blurRegions;
+    } else {
+        m_content.strokes = std::move(saved.strokes);
+        m_content.textElements = std::move(saved.textElements);
+        m_content.blurRegions = std::move(saved.blurRegions);
+        m_undoStack.clear();
+        m_redoStack.clear();
+    }
+    m_unreadableContentOnDisk = false;
+    notify();
+    return saved.whiteboardMode.isBool() && saved.whiteboardMode.toBool();
 }
 
 void DrawingDocument::dispose() {

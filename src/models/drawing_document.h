@@ -2,11 +2,14 @@
 
 #include "base/clock.h"
 #include "models/draw_action.h"
+#include "models/content_file.h"
 #include "models/drawing_content.h"
 #include "models/drawing_event_channel.h"
 #include "models/edge_rect.h"
 #include "models/region_rules.h"
 #include "models/state_part.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -75,6 +78,13 @@ public:
     // Replaces the drawing with the file's; answers whether the file turned the whiteboard on,
     // or none when nothing was loaded (no file, or one that cannot be read).
     std::optional<bool> load();
+    // The same in two steps, the file read and parsed on a worker thread: a long session's
+    // drawing takes a good part of a second, which the pointer and the toolbar must not wait for.
+    // None when there is nothing to load (a failure is logged, as by load).
+    QCoro::Task<std::optional<SavedContent>> readInBackground();
+    // Then takes it in; before: the content when the read began. Whatever was drawn, written or
+    // erased since stays, above the loaded content, with its history. Answers as load does.
+    bool adoptLoaded(SavedContent saved, const DrawingContent& before);
 
     void dispose();
 

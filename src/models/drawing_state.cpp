@@ -1,5 +1,7 @@
 #include "models/drawing_state.h"
 
+#include <QPointer>
+
 #include "models/text_element.h"
 
 #include <utility>
@@ -232,9 +234,15 @@ QCoro::Task<> DrawingState::saveContent() {
 }
 
 QCoro::Task<> DrawingState::loadContent() {
+    QPointer<DrawingState> self(this);
+    // Held while the file is read: what changes meanwhile detaches from it.
+    const DrawingContent before = m_document.content();
+    std::optional<SavedContent> saved = co_await m_document.readInBackground();
+    if (!self || m_disposed || !saved)
+        co_return;
     {
         ChangeBatch batch(m_hub);
-        if (m_document.load().value_or(false))
+        if (m_document.adoptLoaded(std::move(*saved), before))
             m_chrome.setWhiteboardMode(true);
     }
     if (!m_document.content().blurRegions.isEmpty() && m_stills.frozenBackground().isNull())

@@ -276,6 +276,32 @@ TEST_F(ContentFileTest, EmptyListsLoadAsAnEmptyDrawingAndClearTheHistory) {
     EXPECT_FALSE(log.contains(loadError));
 }
 
+TEST_F(ContentFileTest, WhatIsDrawnWhileTheFileIsReadStaysAboveTheLoadedDrawing) {
+    drawStroke(DrawingTool::freehand, {{1, 1}, {5, 5}});
+    drawStroke(DrawingTool::line, {{0, 0}, {9, 9}});
+    save();
+    const QList<Stroke> saved = state().document().strokes();
+    workspace->clearAll();
+
+    // The file is read on a worker thread; a stroke comes in meanwhile.
+    QCoro::Task<> loading = workspace->loadContent();
+    EXPECT_TRUE(state().document().strokes().isEmpty()) << "the call returns before the file is read";
+    drawStroke(DrawingTool::arrow, {{20, 20}, {40, 40}});
+    QCoro::waitFor(std::move(loading));
+    const QList<Stroke> strokes = state().document().strokes();
+    ASSERT_EQ(strokes.size(), 3);
+    EXPECT_TRUE(strokes[0].hasSameValue(saved[0]));
+    EXPECT_TRUE(strokes[1].hasSameValue(saved[1]));
+    EXPECT_EQ(strokes[2].tool(), DrawingTool::arrow) << "the new stroke on top";
+    workspace->document().undo();
+    EXPECT_EQ(state().document().strokes().size(), 2) << "its history stays: undo takes it back alone";
+
+    // Nothing drawn meanwhile: the file's drawing replaces what there was, history and all.
+    load();
+    EXPECT_EQ(state().document().strokes().size(), 2);
+    EXPECT_TRUE(state().document().undoStack().isEmpty());
+}
+
 TEST_F(ContentFileTest, WhiteboardIsTurnedOnOnlyByExactlyTrue) {
     const struct {
         bool whiteboardBefore;
