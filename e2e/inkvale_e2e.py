@@ -480,6 +480,14 @@ def saved_strokes(program):
     return json.loads(path.read_text()).get("strokes", [])
 
 
+def differing_share(a, b, ignore=()):
+    """Share of the pixels of two same-sized pictures that differ, outside the boxes in ignore."""
+    diff = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).convert("L").point(lambda v: 255 if v > 8 else 0)
+    for box in ignore:
+        diff.paste(0, box)
+    return diff.histogram()[255] / (diff.width * diff.height)
+
+
 def keep_picture(image, name):
     ARTIFACTS.mkdir(parents=True, exist_ok=True)
     path = ARTIFACTS / f"{name}.png"

@@ -16,7 +16,7 @@ from pathlib import Path
 
 from PIL import Image, ImageChops
 
-from inkvale_e2e import (SCREEN, STROKE, DesktopTestCase, choose_tool, keep_picture, stroke_shows, wait_for_picture,
+from inkvale_e2e import (SCREEN, DesktopTestCase, choose_tool, keep_picture, wait_for_picture,
                          wait_until)
 
 REGION_KEY = "F7"

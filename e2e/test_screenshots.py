@@ -10,24 +10,16 @@ import time
 import unittest
 from pathlib import Path
 
-from PIL import Image, ImageChops
+from PIL import Image
 
-from inkvale_e2e import (BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, XMessage, choose_tool, keep_picture,
-                         stroke_shows, wait_until)
+from inkvale_e2e import (BACKGROUND, SCREEN, STROKE_BOXES, DesktopTestCase, XMessage, choose_tool, differing_share,
+                         keep_picture, stroke_shows, wait_until)
 
 FULL_KEY = "F8"
 TOOLBAR_SPOT = (20, 20, 60, 400)  # inside the upright toolbar
 REGION_KEY = "F7"
 SHORTCUTS = json.dumps([{"action": "screenshot_full", "keyCombo": FULL_KEY},
                         {"action": "screenshot_region", "keyCombo": REGION_KEY}])
-
-
-def differing_share(a, b, ignore=()):
-    """Share of the pixels of two same-sized pictures that differ, outside the boxes in ignore."""
-    diff = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).convert("L").point(lambda v: 255 if v > 8 else 0)
-    for box in ignore:
-        diff.paste(0, box)
-    return diff.histogram()[255] / (diff.width * diff.height)
 
 
 def stands_out(image, box):

@@ -25,10 +25,10 @@ import time
 import unittest
 from pathlib import Path
 
-from PIL import Image, ImageChops
+from PIL import Image
 
-from inkvale_e2e import (BACKGROUND, BIN, BRIDGE_PORT, FOCUS_PORT, PRIMING_S, SCREEN, SCRIPTS, keep_picture,
-                         port_is_listening, red_columns, wait_until)
+from inkvale_e2e import (BACKGROUND, BIN, BRIDGE_PORT, FOCUS_PORT, PRIMING_S, SCREEN, SCRIPTS, differing_share,
+                         keep_picture, port_is_listening, red_columns, wait_until)
 from wayland_pointer import VirtualPointer
 
 # What cannot run here at all (scripts/wayland-desktop's exit status for it): the test skips.
@@ -51,14 +51,6 @@ PORTAL_FILE = Path("/tmp/out.png")  # where the portal's wlr back end leaves its
 def stroke_shows(image):
     (x0, y), (x1, _) = STROKE
     return red_columns(image, x0 + 20, x1 - 20, y) >= 0.9
-
-
-def differing_share(a, b, ignore=()):
-    """Share of the pixels of two same-sized pictures that differ, outside the boxes in ignore."""
-    diff = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).convert("L").point(lambda v: 255 if v > 8 else 0)
-    for box in ignore:
-        diff.paste(0, box)
-    return diff.histogram()[255] / (diff.width * diff.height)
 
 
 def shows_checkerboard(image, box):

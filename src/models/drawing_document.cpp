@@ -263,27 +263,6 @@ void DrawingDocument::save(bool whiteboardMode) {
         logLine(QStringLiteral("Error saving drawing content: ") + *error);
 }
 
-std::optional<bool> DrawingDocument::load() {
-    const QString path = contentFilePath();
-    if (!QFile::exists(path))
-        return std::nullopt;
-    try {
-        SavedContent saved = ContentFile::readFile(path, millisFromMicros(m_clock()));
-        m_content.strokes = std::move(saved.strokes);
-        m_content.textElements = std::move(saved.textElements);
-        m_content.blurRegions = std::move(saved.blurRegions);
-        m_undoStack.clear();
-        m_redoStack.clear();
-        m_unreadableContentOnDisk = false;
-        notify();
-        return saved.whiteboardMode.isBool() && saved.whiteboardMode.toBool();
-    } catch (const std::exception& e) {
-        m_unreadableContentOnDisk = true;
-        logLine(QStringLiteral("Error loading drawing content: ") + QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
-}
-
 namespace {
 struct ReadContent {
     std::optional<SavedContent> saved;

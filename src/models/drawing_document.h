@@ -75,15 +75,15 @@ public:
     // --- the content file ---
     QString contentFilePath() const;
     void save(bool whiteboardMode);
-    // Replaces the drawing with the file's; answers whether the file turned the whiteboard on,
-    // or none when nothing was loaded (no file, or one that cannot be read).
-    std::optional<bool> load();
-    // The same in two steps, the file read and parsed on a worker thread: a long session's
-    // drawing takes a good part of a second, which the pointer and the toolbar must not wait for.
-    // None when there is nothing to load (a failure is logged, as by load).
+    // Loading takes two steps. First the file is read and parsed on a worker thread: a long
+    // session's drawing takes a good part of a second, which the pointer and the toolbar must
+    // not wait for. None when there is nothing to load (no file, or one that cannot be read,
+    // which is logged).
     QCoro::Task<std::optional<SavedContent>> readInBackground();
-    // Then takes it in; before: the content when the read began. Whatever was drawn, written or
-    // erased since stays, above the loaded content, with its history. Answers as load does.
+    // Then the drawing takes it in; before: the content when the read began. The file's drawing
+    // replaces it and history starts there, unless something was drawn, written or erased
+    // since: that stays, above the loaded content, with its history. Answers whether the file
+    // turned the whiteboard on.
     bool adoptLoaded(SavedContent saved, const DrawingContent& before);
 
     void dispose();

@@ -1,8 +1,8 @@
 #include "models/magnifier_picture.h"
 
 #include "base/atomic_file.h"
+#include "models/png_bytes.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDateTime>
 #include <QFile>
@@ -50,13 +50,10 @@ QCoro::Task<QImage> composeMagnifierPicture(QString path, std::function<QImage(c
     const QImage composite = compositor ? compositor(decoded.image) : decoded.image;
     decoded.image = QImage();
     QFuture<WriteOutcome> writing = QtConcurrent::run([path, composite] {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        composite.save(&buffer, "PNG");
-        if (png.isEmpty())
+        const std::optional<QByteArray> png = encodePng(composite);
+        if (!png)
             return WriteOutcome{Written::empty, {}};
-        if (const auto error = writeFileAtomically(path, png))
+        if (const auto error = writeFileAtomically(path, *png))
             return WriteOutcome{Written::failed, *error};
         return WriteOutcome{Written::ok, {}};
     });
@@ -79,11 +76,8 @@ struct NewFile {
 QCoro::Task<QString> writeMagnifierPicture(QString folder, QImage picture) {
     // Named: g++ 12 destroys a lambda in an awaited call's arguments twice.
     QFuture<NewFile> writing = QtConcurrent::run([folder, picture] {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        if (png.isEmpty())
+        const std::optional<QByteArray> png = encodePng(picture);
+        if (!png)
             return NewFile{{}, QStringLiteral("the picture could not be encoded")};
         // Named as every desktop picture without the overlay, and created for its user alone:
         // a new file (never one that is there already), mode 0600 from the start.
@@ -96,7 +90,7 @@ QCoro::Task<QString> writeMagnifierPicture(QString folder, QImage picture) {
         if (!file.isOpen())
             return NewFile{{}, QStringLiteral("cannot create a file in %1: %2").arg(folder, file.errorString())};
         const QString path = file.fileName();
-        if (file.write(png) != png.size() || !file.flush()) {
+        if (file.write(*png) != png->size() || !file.flush()) {
             const QString error = file.errorString();
             file.close();
             QFile::remove(path);

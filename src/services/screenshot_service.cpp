@@ -1,5 +1,7 @@
 #include "services/screenshot_service.h"
 
+#include "models/png_bytes.h"
+
 #include "base/log.h"
 #include "platform/capture_exclusion.h"
 #include "platform/image_clipboard.h"
@@ -7,7 +9,6 @@
 #include "platform/screen_area_capture.h"
 #include "services/multi_monitor_service.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDir>
@@ -27,13 +28,6 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-std::optional<QByteArray> encodePng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        return std::nullopt;
-    return bytes;
-}
 } // namespace
 
 void writeNewFile(const QString& path, const QByteArray& bytes) {

@@ -56,8 +56,9 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 // The wallpaper as the compositor paints it: the pixmap the wallpaper setter names on the root.
 std::optional<QImage> rootBackground(xcb_connection_t* c, xcb_window_t root, const QSize& size) {
-    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-        const xcb_atom_t property = atom(c, name);
+    // Interned once: there is one connection, to one server, for the program's life.
+    static const xcb_atom_t names[] = {atom(c, "_XROOTPMAP_ID"), atom(c, "ESETROOT_PMAP_ID")};
+    for (const xcb_atom_t property : names) {
         if (property == XCB_ATOM_NONE)
             continue;
         auto reply = owned(xcb_get_property_reply(
