@@ -46,18 +46,19 @@ public slots:
         lastOptions = options;
         QString sender = message().service();
         sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString path =
-            portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + options.value("handle_token").toString();
+        const QString path = portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') +
+                             options.value("handle_token").toString();
         const QString file = folder + QStringLiteral("/Screenshot-%1.png").arg(written.size());
         screen.save(file);
         written.append(file);
-        QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
-                                                         QStringLiteral("Response"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         signal << response << QVariantMap{{QStringLiteral("uri"), QUrl::fromLocalFile(file).toString()}};
         if (answerBeforeReply)
             m_bus.send(signal);
         else
-            QMetaObject::invokeMethod(this, [this, signal] { m_bus.send(signal); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, signal] { m_bus.send(signal); }, Qt::QueuedConnection);
         return QDBusObjectPath(path);
     }
 
@@ -131,7 +132,10 @@ TEST_F(PortalScreenCaptureTest, ARefusalOrNoPortalAnswersNothingAndSaysWhy) {
     EXPECT_TRUE(logs.lines().contains("The desktop portal refused the screenshot (cancelled)"));
     portal.response = 2;
     EXPECT_FALSE(grab(capture, QRect(0, 0, 10, 10)));
-    EXPECT_TRUE(logs.lines().contains("The desktop portal refused the screenshot (response 2)"));
+    EXPECT_TRUE(
+        logs.lines().contains("The desktop portal refused the screenshot (response 2); if it asked for "
+                              "permission and was denied, it keeps refusing until the permission is "
+                              "reset (README: Screenshots in a Wayland session)"));
 }
 
 } // namespace

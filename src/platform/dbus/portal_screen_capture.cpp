@@ -57,17 +57,28 @@ QCoro::Task<std::optional<QImage>> PortalScreenAreaCapture::takeScreenshot() {
     const QVariantMap options{{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}};
     const PortalReply reply = co_await requestFromPortal(m_bus, call, options, answerTimeoutMs);
     if (reply.outcome != PortalReply::Outcome::answered) {
-        logLine(QStringLiteral("Screen capture through the desktop portal failed: ") + reply.describe(answerTimeoutMs));
+        logLine(QStringLiteral("Screen capture through the desktop portal failed: ") +
+                reply.describe(answerTimeoutMs));
         co_return std::nullopt;
     }
     if (reply.response != 0) {
-        logLine(QStringLiteral("The desktop portal refused the screenshot (%1)").arg(reply.describe(answerTimeoutMs)));
+        // A desktop that asked once and was denied keeps the refusal (response 2) and gives it at
+        // once from then on: the log says how to be asked again.
+        const QString remembered =
+            reply.response == 2 ? QStringLiteral("; if it asked for permission and was denied, it keeps "
+                                                 "refusing until the permission is reset (README: "
+                                                 "Screenshots in a Wayland session)")
+                                : QString();
+        logLine(QStringLiteral("The desktop portal refused the screenshot (%1)")
+                    .arg(reply.describe(answerTimeoutMs)) +
+                remembered);
         co_return std::nullopt;
     }
     const QVariantMap& results = reply.results;
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) {
-        logLine(QStringLiteral("Screen capture through the desktop portal failed: the picture is not a local file (") +
+        logLine(QStringLiteral(
+                    "Screen capture through the desktop portal failed: the picture is not a local file (") +
                 uri.toString() + QLatin1Char(')'));
         co_return std::nullopt;
     }
@@ -77,8 +88,9 @@ QCoro::Task<std::optional<QImage>> PortalScreenAreaCapture::takeScreenshot() {
     // The portal wrote it for us alone: it goes once read, picture or not.
     QFile::remove(file);
     if (picture.isNull()) {
-        logLine(QStringLiteral("Screen capture through the desktop portal failed: cannot read its picture: ") +
-                reader.errorString());
+        logLine(
+            QStringLiteral("Screen capture through the desktop portal failed: cannot read its picture: ") +
+            reader.errorString());
         co_return std::nullopt;
     }
     co_return picture;

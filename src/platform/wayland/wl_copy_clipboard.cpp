@@ -2,16 +2,50 @@
 
 #include "base/log.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <utility>
 
+#include <unistd.h>
+
 namespace inkvale {
 
-WlCopyClipboard::WlCopyClipboard(ImageClipboard& x11, QString program)
-    : m_x11(x11), m_program(std::move(program)) {}
+WlCopyClipboard::WlCopyClipboard(ImageClipboard& x11, QString program, QString bufferRoot)
+    : m_x11(x11), m_program(std::move(program)), m_bufferRoot(std::move(bufferRoot)) {}
+
+void WlCopyClipboard::removeLeftBuffer(const QString& bufferRoot, const QByteArray& png,
+                                       const QDateTime& since) {
+    const uint me = ::getuid();
+    // Filesystem times are coarser than the clock.
+    const QDateTime notBefore = since.addSecs(-2);
+    const QDir root(bufferRoot);
+    for (const QFileInfo& dir :
+         root.entryInfoList({QStringLiteral("wl-copy-buffer-*")}, QDir::Dirs | QDir::Hidden)) {
+        if (dir.isSymLink() || dir.ownerId() != me || dir.lastModified() < notBefore)
+            continue;
+        const QFileInfoList inside =
+            QDir(dir.filePath())
+                .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (inside.size() != 1)
+            continue;
+        const QFileInfo& file = inside.first();
+        if (file.isSymLink() || !file.isFile() || file.ownerId() != me || file.size() != png.size())
+            continue;
+        QFile buffer(file.filePath());
+        // Another copy of ours that still serves holds a different picture, or an older one.
+        if (!buffer.open(QIODevice::ReadOnly) || buffer.readAll() != png)
+            continue;
+        buffer.close();
+        if (!buffer.remove() || !root.rmdir(dir.fileName()))
+            logLine(QStringLiteral("Could not remove the copy of the screenshot that wl-copy left in ") +
+                    dir.filePath());
+    }
+}
 
 void WlCopyClipboard::setPng(const QByteArray& png) {
     m_x11.setPng(png);
@@ -39,11 +73,18 @@ void WlCopyClipboard::setPng(const QByteArray& png) {
         if (copy->state() == QProcess::NotRunning)
             copy->deleteLater();
     });
-    QObject::connect(copy, &QProcess::finished, copy, [copy](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0)
-            logLine(QStringLiteral("Failed to copy the screenshot for Wayland programs: wl-copy ended with %1").arg(code));
-        copy->deleteLater();
-    });
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    QObject::connect(copy, &QProcess::finished, copy,
+                     [copy, png, started, root = m_bufferRoot](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) {
+                             logLine(
+                                 QStringLiteral("Failed to copy the screenshot for Wayland programs: wl-copy "
+                                                "ended with %1")
+                                     .arg(code));
+                             removeLeftBuffer(root, png, started);
+                         }
+                         copy->deleteLater();
+                     });
     // wl-copy reads the picture, forks the copy that serves it and exits at once; one that hangs
     // is ended rather than left behind.
     QTimer::singleShot(hangTimeoutMs, copy, [copy] { copy->kill(); });

@@ -2,6 +2,8 @@
 
 #include "platform/image_clipboard.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace inkvale {
@@ -15,8 +17,10 @@ namespace inkvale {
 class WlCopyClipboard : public ImageClipboard {
 public:
     // x11: the clipboard of XWayland's programs; program: the wl-copy to run ("wl-copy": found
-    // on PATH).
-    explicit WlCopyClipboard(ImageClipboard& x11, QString program = QStringLiteral("wl-copy"));
+    // on PATH); bufferRoot: where wl-copy keeps the picture it serves (wl-clipboard 2.1 always
+    // uses /tmp).
+    explicit WlCopyClipboard(ImageClipboard& x11, QString program = QStringLiteral("wl-copy"),
+                             QString bufferRoot = QStringLiteral("/tmp"));
 
     // Throws PlatformError only when the X11 clipboard refuses; a missing or failing wl-copy is
     // logged (once while it stays missing), as Wayland programs then miss the picture alone.
@@ -25,9 +29,16 @@ public:
     // How long wl-copy may take to take the picture (it forks to serve it and exits).
     static constexpr int hangTimeoutMs = 5000;
 
+    // wl-copy copies its input to bufferRoot/wl-copy-buffer-XXXXXX/ and removes it when it stops
+    // serving, but one that fails (a seat without a keyboard) leaves it there: a full-screen
+    // picture in a shared directory. Removes such a copy of `png` made since `since`, and only
+    // in a directory of this user's that holds nothing else.
+    static void removeLeftBuffer(const QString& bufferRoot, const QByteArray& png, const QDateTime& since);
+
 private:
     ImageClipboard& m_x11;
     QString m_program;
+    QString m_bufferRoot;
     bool m_toldMissing = false;
 };
 
