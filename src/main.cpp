@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStandardPaths>
@@ -108,13 +109,17 @@ bool isWaylandSession() {
 constexpr int portalProbeMs = 3000;
 
 QString waylandShortcutsLimitation() {
-    return QStringLiteral("Shortcuts work here only while an Inkvale or other X11 window has the keyboard; "
-                          "for the rest, bind \u201cinkvale --action ID\u201d in the desktop's keyboard settings.");
+    return QStringLiteral(
+        "Shortcuts work here only while an Inkvale or other X11 window has the keyboard; "
+        "for the rest, bind \u201cinkvale --action ID\u201d in the desktop's keyboard settings.");
 }
 
 // How long a second start waits for an instance that said it is quitting: saving a large
 // drawing takes a moment, and giving up leaves the user with no Inkvale at all.
 constexpr std::chrono::seconds takeOverWait{10};
+// How long a command-line action waits for an instance that is still starting: 25 x 200 ms.
+constexpr int startingInstanceTries = 25;
+constexpr std::chrono::milliseconds startingInstancePause{200};
 
 std::unique_ptr<WindowControl> makeWindowControl(OverlayWindow* window) {
     if (X11WindowControl::available()) {
@@ -145,7 +150,10 @@ QCoro::Task<> startUp(Program& p) {
 
     if (p.pendingAction) {
         const RemoteAnswer answer = askRunningInstance(applicationId(), *p.pendingAction);
-        if (answer.outcome != RemoteAnswer::Outcome::noInstance) {
+        // One that is quitting did not do it: this start takes over below, once its lock is free,
+        // and does it then.
+        if (answer.outcome != RemoteAnswer::Outcome::noInstance &&
+            answer.outcome != RemoteAnswer::Outcome::quitting) {
             if (answer.outcome == RemoteAnswer::Outcome::refused)
                 std::fprintf(stderr, "Inkvale did not do %s: %s\n", qPrintable(*p.pendingAction),
                              qPrintable(answer.message));
@@ -157,11 +165,28 @@ QCoro::Task<> startUp(Program& p) {
         // The one running came forward: this start is done. One that is quitting (or does not
         // answer) is going away: take over once its lock is free, so one Inkvale runs after all.
         if (co_await SingleInstanceService::requestExistingInstanceFocus()) {
-            if (p.pendingAction)
-                std::fprintf(stderr,
-                             "Inkvale runs, but could not be reached over the session bus: %s was not done\n",
-                             qPrintable(*p.pendingAction));
-            QCoreApplication::exit(p.pendingAction ? 1 : 0);
+            int status = 0;
+            if (p.pendingAction) {
+                // The running one takes its name on the bus only once it is up, which may be a few
+                // seconds after it started (the desktop portal's probe).
+                RemoteAnswer answer;
+                for (int tries = 0; tries < startingInstanceTries; ++tries) {
+                    answer = askRunningInstance(applicationId(), *p.pendingAction);
+                    if (answer.outcome != RemoteAnswer::Outcome::noInstance)
+                        break;
+                    co_await QCoro::sleepFor(startingInstancePause);
+                }
+                if (answer.outcome == RemoteAnswer::Outcome::noInstance)
+                    std::fprintf(
+                        stderr,
+                        "Inkvale runs, but could not be reached over the session bus: %s was not done\n",
+                        qPrintable(*p.pendingAction));
+                else if (answer.outcome != RemoteAnswer::Outcome::done)
+                    std::fprintf(stderr, "Inkvale did not do %s: %s\n", qPrintable(*p.pendingAction),
+                                 qPrintable(answer.message));
+                status = answer.outcome == RemoteAnswer::Outcome::done ? 0 : 1;
+            }
+            QCoreApplication::exit(status);
             co_return;
         }
         if (!co_await SingleInstanceService::waitForLock(takeOverWait)) {
@@ -226,10 +251,11 @@ QCoro::Task<> startUp(Program& p) {
             compositing->owned = owned;
             decide();
         });
-        p.kwinCompositing = std::make_unique<KWinCompositing>([compositing, decide](std::optional<bool> active) {
-            compositing->kwinActive = active;
-            decide();
-        });
+        p.kwinCompositing =
+            std::make_unique<KWinCompositing>([compositing, decide](std::optional<bool> active) {
+                compositing->kwinActive = active;
+                decide();
+            });
         p.kwinCompositing->start();
         p.compositorWatch->start();
     }
@@ -241,13 +267,15 @@ QCoro::Task<> startUp(Program& p) {
         PortalGlobalShortcuts::registerApplication(QDBusConnection::sessionBus(), applicationId());
     }
     if (isWaylandSession())
-        portalShortcuts = co_await PortalGlobalShortcuts::offered(QDBusConnection::sessionBus(), portalProbeMs);
+        portalShortcuts =
+            co_await PortalGlobalShortcuts::offered(QDBusConnection::sessionBus(), portalProbeMs);
     if (portalShortcuts && X11GlobalHotkeys::available()) {
         // The portal binds only what must work whatever window has the keyboard: the others are
         // wanted only while the overlay has it, where the X11 grabs work, and binding them through
         // the portal each time the overlay comes into use would have the desktop ask each time.
-        logLine(QStringLiteral("Wayland session: the shortcut that toggles drawing is bound through the desktop "
-                               "portal; the others work while Inkvale has the keyboard"));
+        logLine(
+            QStringLiteral("Wayland session: the shortcut that toggles drawing is bound through the desktop "
+                           "portal; the others work while Inkvale has the keyboard"));
         p.portalHotkeys = std::make_unique<PortalGlobalShortcuts>();
         p.x11HotkeysBeside = std::make_unique<X11GlobalHotkeys>();
         p.hotkeys = std::make_unique<RoutedGlobalHotkeys>(*p.portalHotkeys, *p.x11HotkeysBeside,
@@ -323,8 +351,10 @@ QCoro::Task<> startUp(Program& p) {
         // takes the pointer from native windows, whatever its shape lets through to X11 ones.
         logLine(QStringLiteral(
             "Wayland session: with the cursor tool, clicks outside the toolbar reach X11 windows beneath the "
-            "overlay but not Wayland windows (XWayland gives the compositor no input region); to use a Wayland "
-            "window, choose Hide in the toolbar's menu, and bring Inkvale back with \u201cinkvale --toggle\u201d "
+            "overlay but not Wayland windows (XWayland gives the compositor no input region); to use a "
+            "Wayland "
+            "window, choose Hide in the toolbar's menu, and bring Inkvale back with \u201cinkvale "
+            "--toggle\u201d "
             "or its tray icon"));
         p.screenArea = std::make_unique<PortalScreenAreaCapture>(&X11WindowControl::rootSize);
     } else {
@@ -352,7 +382,8 @@ QCoro::Task<> startUp(Program& p) {
                    .hideWindow = [control] { control->hide(); },
                    .shouldSaveContent = [settings] { return settings->values().rememberContentAfterExit; },
                    .saveContent = [app = p.app.get()] { return app->workspace().saveContent(); },
-                   .releaseShared = [bridge, sharedHotkeys, store] { return releaseShared(bridge, sharedHotkeys, store); },
+                   .releaseShared = [bridge, sharedHotkeys,
+                                     store] { return releaseShared(bridge, sharedHotkeys, store); },
                    .releaseLock = [] { return SingleInstanceService::releaseLock(); },
                    .destroyWindow = [w] { w->setScreen(nullptr); },
                    .exitProcess = [](int code) { QCoreApplication::exit(code); },
@@ -363,16 +394,19 @@ QCoro::Task<> startUp(Program& p) {
     const auto perform = [&controller](const QString& action) {
         const auto it = controller.hotkeyActions().constFind(action);
         if (it == controller.hotkeyActions().constEnd())
-            return false;
+            return RemoteControlService::Result::unknown;
+        // Its actions do nothing once quitting has begun; a new start does this one instead.
+        if (TrayService::instance().isQuitting())
+            return RemoteControlService::Result::quitting;
         (*it)();
-        return true;
+        return RemoteControlService::Result::done;
     };
     p.remoteControl = std::make_unique<RemoteControlService>(applicationId(), perform);
     p.remoteControl->start();
     // Started for a command-line action: done once the overlay is up, as the running one would.
     if (const std::optional<QString> action = std::exchange(p.pendingAction, std::nullopt)) {
         const auto performPending = [perform, action = *action] {
-            if (!perform(action))
+            if (perform(action) == RemoteControlService::Result::unknown)
                 logLine(QStringLiteral("Unknown action from the command line: ") + action);
         };
         if (controller.isInitialized())

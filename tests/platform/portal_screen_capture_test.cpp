@@ -120,6 +120,21 @@ TEST_F(PortalScreenCaptureTest, AScaledOutputIsCutWhereTheAreaLies) {
     EXPECT_EQ(image->pixel(5, 5), qRgb(255, 255, 255));
 }
 
+TEST_F(PortalScreenCaptureTest, AnAreaOnTheEdgeOfAFractionallyScaledOutputIsCut) {
+    portal.publishOn(portalBus);
+    // 603 X11 pixels shown as 604: the scale is not exact in floating point, and rounding the
+    // area outwards reached a pixel past the picture.
+    portal.screen = QImage(604, 150, QImage::Format_RGB32);
+    portal.screen.fill(Qt::white);
+    PortalScreenAreaCapture capture([] { return QSize(603, 150); }, appBus);
+    for (const QRect area : {QRect(0, 0, 603, 150), QRect(2, 10, 601, 140)}) {
+        SCOPED_TRACE(area.x());
+        const std::optional<QImage> image = grab(capture, area);
+        ASSERT_TRUE(image) << logs.lines().join('\n').toStdString();
+        EXPECT_EQ(image->size(), area.size());
+    }
+}
+
 TEST_F(PortalScreenCaptureTest, ARefusalOrNoPortalAnswersNothingAndSaysWhy) {
     PortalScreenAreaCapture capture([] { return QSize(400, 300); }, appBus);
     EXPECT_FALSE(grab(capture, QRect(0, 0, 10, 10)));

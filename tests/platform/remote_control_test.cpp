@@ -2,6 +2,7 @@
 // private message bus.
 #include "platform/dbus/remote_control.h"
 
+#include "support/log_capture.h"
 #include "support/private_bus.h"
 
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace inkvale {
@@ -49,13 +51,16 @@ TEST_F(RemoteControlTest, HandsAnActionToTheRunningInstanceAndTellsWhatBecameOfI
     EXPECT_EQ(ask(QStringLiteral("clear")).outcome, RemoteAnswer::Outcome::noInstance) << "none runs yet";
 
     QStringList done;
+    bool quitting = false;
     RemoteControlService service(
         appId,
         [&](const QString& action) {
             if (action == QLatin1String("explode"))
-                return false;
+                return RemoteControlService::Result::unknown;
+            if (quitting)
+                return RemoteControlService::Result::quitting;
             done.append(action);
-            return true;
+            return RemoteControlService::Result::done;
         },
         instanceBus);
     ASSERT_TRUE(service.start());
@@ -66,6 +71,33 @@ TEST_F(RemoteControlTest, HandsAnActionToTheRunningInstanceAndTellsWhatBecameOfI
     const RemoteAnswer refused = ask(QStringLiteral("explode"));
     EXPECT_EQ(refused.outcome, RemoteAnswer::Outcome::refused);
     EXPECT_TRUE(refused.message.contains(QLatin1String("Unknown action \"explode\"")));
+
+    quitting = true;
+    EXPECT_EQ(ask(QStringLiteral("undo")).outcome, RemoteAnswer::Outcome::quitting)
+        << "not done, so that the new start takes over and does it";
+    EXPECT_EQ(done.size(), 2);
+}
+
+// The quitting instance lets go of its lock before its name: the one that takes over waits for
+// the name rather than go without it.
+TEST_F(RemoteControlTest, TheInstanceThatTakesOverGetsTheNameWhenTheQuittingOneIsGone) {
+    test::LogCapture log;
+    const auto doing = [](QStringList& done) {
+        return [&done](const QString& action) {
+            done.append(action);
+            return RemoteControlService::Result::done;
+        };
+    };
+    QStringList old, taking;
+    auto quitting = std::make_unique<RemoteControlService>(appId, doing(old), instanceBus);
+    ASSERT_TRUE(quitting->start());
+    RemoteControlService takingOver(appId, doing(taking), bus.connect(QStringLiteral("taking-over")));
+    EXPECT_TRUE(takingOver.start());
+    EXPECT_EQ(log.lines().filter("is still held, by an instance that is quitting").size(), 1);
+    quitting.reset();
+    EXPECT_EQ(ask(QStringLiteral("clear")).outcome, RemoteAnswer::Outcome::done);
+    EXPECT_EQ(taking, QStringList{"clear"});
+    EXPECT_TRUE(old.isEmpty());
 }
 
 TEST(RemoteControlPath, IsTheApplicationIdWithSlashes) {

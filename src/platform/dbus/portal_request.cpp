@@ -97,6 +97,12 @@ QCoro::Task<PortalReply> requestFromPortal(QDBusConnection bus, QDBusMessage cal
     if (!answer.arrived)
         co_await qCoro(&answer, &PortalAnswer::done, std::chrono::milliseconds(timeoutMs));
     listen(path, false);
+    if (!answer.arrived) {
+        // Given up on: the portal ends what it still shows for it (a permission dialog) rather
+        // than go on and write a picture nobody reads or deletes.
+        bus.send(
+            QDBusMessage::createMethodCall(portalService, path, requestInterface, QStringLiteral("Close")));
+    }
     if (answer.arrived) {
         outcome.outcome = PortalReply::Outcome::answered;
         outcome.response = answer.response;

@@ -35,6 +35,9 @@ QCoro::Task<std::optional<QImage>> PortalScreenAreaCapture::grabArea(QRect devic
         area = QRectF(devicePixels.x() * sx, devicePixels.y() * sy, devicePixels.width() * sx,
                       devicePixels.height() * sy)
                    .toAlignedRect();
+        // Rounding outwards may reach a pixel past the picture at its right or bottom edge.
+        if (QRect(QPoint(), root).contains(devicePixels))
+            area &= screen->rect();
     }
     if (!screen->rect().contains(area)) {
         logLine(QStringLiteral("Screen capture failed: the area lies outside the desktop portal's picture"));

@@ -2,8 +2,10 @@
 
 #include "base/log.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusReply>
 
 #include <utility>
 
@@ -13,6 +15,10 @@ namespace {
 
 const QString actionMethod = QStringLiteral("Action");
 constexpr int answerTimeoutMs = 5000;
+
+QString quittingError(const QString& applicationId) {
+    return applicationId + QStringLiteral(".Error.Quitting");
+}
 
 } // namespace
 
@@ -43,12 +49,21 @@ bool RemoteControlService::start() {
                 m_bus.lastError().message());
         return false;
     }
-    if (!m_bus.registerService(m_id)) {
+    // An instance that quits lets go of its lock before its name: queued, the name comes to this
+    // one when the other is gone, rather than never.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> name =
+        m_bus.interface()->registerService(m_id, QDBusConnectionInterface::QueueService,
+                                           QDBusConnectionInterface::DontAllowReplacement);
+    if (!name.isValid()) {
         m_bus.unregisterObject(objectPath(m_id));
         logLine(QStringLiteral("Could not take the name %1 on the session bus: %2")
-                    .arg(m_id, m_bus.lastError().message()));
+                    .arg(m_id, name.error().message()));
         return false;
     }
+    if (name.value() == QDBusConnectionInterface::ServiceQueued)
+        logLine(QStringLiteral("The session bus name %1 is still held, by an instance that is quitting; it "
+                               "comes to this one once that one is gone")
+                    .arg(m_id));
     m_registered = true;
     return true;
 }
@@ -64,29 +79,38 @@ bool RemoteControlService::handleMessage(const QDBusMessage& message, const QDBu
         message.member() != actionMethod)
         return false; // the bus answers "unknown method"
     if (message.signature() != QLatin1String("s")) {
-        connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Action takes one action id")));
+        connection.send(
+            message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Action takes one action id")));
         return true;
     }
     const QString action = message.arguments().constFirst().toString();
-    if (!m_perform || !m_perform(action)) {
+    switch (m_perform ? m_perform(action) : Result::unknown) {
+    case Result::done:
+        connection.send(message.createReply());
+        break;
+    case Result::unknown:
         connection.send(message.createErrorReply(QDBusError::InvalidArgs,
                                                  QStringLiteral("Unknown action \"%1\"").arg(action)));
-        return true;
+        break;
+    case Result::quitting:
+        connection.send(message.createErrorReply(quittingError(m_id), QStringLiteral("Inkvale is quitting")));
+        break;
     }
-    connection.send(message.createReply());
     return true;
 }
 
 RemoteAnswer askRunningInstance(const QString& applicationId, const QString& action, QDBusConnection bus) {
     if (!bus.isConnected())
         return {.outcome = RemoteAnswer::Outcome::noInstance};
-    QDBusMessage call = QDBusMessage::createMethodCall(applicationId, RemoteControlService::objectPath(applicationId),
-                                                       applicationId, actionMethod);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        applicationId, RemoteControlService::objectPath(applicationId), applicationId, actionMethod);
     call << action;
     const QDBusMessage reply = bus.call(call, QDBus::Block, answerTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return {.outcome = RemoteAnswer::Outcome::done};
     const QString name = reply.errorName();
+    if (name == quittingError(applicationId))
+        return {.outcome = RemoteAnswer::Outcome::quitting, .message = reply.errorMessage()};
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return {.outcome = RemoteAnswer::Outcome::noInstance};

@@ -15,14 +15,17 @@ namespace inkvale {
 // it could a port on localhost.
 class RemoteControlService : public QDBusVirtualObject {
 public:
-    // Does what an action id names; false when there is no such action.
-    using Perform = std::function<bool(const QString& action)>;
+    // What became of an action: done, no such action, or not done because this instance is
+    // quitting (a new start then takes over and does it).
+    enum class Result { done, unknown, quitting };
+    using Perform = std::function<Result(const QString& action)>;
 
     RemoteControlService(QString applicationId, Perform perform,
                          QDBusConnection bus = QDBusConnection::sessionBus());
     ~RemoteControlService() override;
 
-    // Registers the object and takes the name; logs why when either fails.
+    // Registers the object and takes the name, or waits in the bus's queue for it while an
+    // instance that is quitting still holds it; logs why when either fails.
     bool start();
 
     QString introspect(const QString& path) const override;
@@ -39,7 +42,8 @@ private:
 
 // What became of an action handed to a running instance.
 struct RemoteAnswer {
-    enum class Outcome { done, noInstance, refused };
+    // quitting: the instance that answered is going away and did not do it.
+    enum class Outcome { done, noInstance, refused, quitting };
     Outcome outcome = Outcome::noInstance;
     QString message; // for refused: the running instance's (or the bus's) word
 };

@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <utility>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace inkvale {
 
@@ -163,7 +163,8 @@ QCoro::Task<bool> X11CaptureExclusion::hideWindowContent() {
     QPointer<QWidget> window = m_window;
     // Without a compositor opacity means nothing; waiting would only delay the grab.
     const bool composited = X11WindowControl::compositorRunning();
-    const QList<QPoint> witnesses = composited && m_rootPixelsReadable ? witnessesOnScreen() : QList<QPoint>();
+    const QList<QPoint> witnesses =
+        composited && m_rootPixelsReadable ? witnessesOnScreen() : QList<QPoint>();
     if (!m_rootPixelsReadable) {
         // XWayland's compositors may not honour an X11 window's opacity (sway does not), but
         // every one takes an unmapped window off the screen. The window bypasses the window
@@ -209,7 +210,10 @@ std::optional<QImage> X11CaptureExclusion::desktopBeneath(const QRect& devicePix
 
 void X11CaptureExclusion::showWindowContent() {
     xcb_connection_t* c = x11Connection();
-    if (const WId unmapped = std::exchange(m_unmapped, 0); unmapped && c)
+    // An overlay hidden meanwhile (Hide in the tray) stays hidden: mapped behind Qt's back it
+    // would cover the screen while Qt thinks it gone.
+    if (const WId unmapped = std::exchange(m_unmapped, 0);
+        unmapped && c && m_window && m_window->isVisible() && m_window->winId() == unmapped)
         xcb_map_window(c, xcb_window_t(unmapped));
     if (m_window)
         m_window->setWindowOpacity(1.0);
