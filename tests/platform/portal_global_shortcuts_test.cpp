@@ -86,14 +86,15 @@ public:
         qDBusRegisterMetaType<Shortcut>();
         qDBusRegisterMetaType<QList<Shortcut>>();
         m_bus = bus;
-        ASSERT_TRUE(bus.registerObject(portalPath, this,
-                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(bus.registerObject(
+            portalPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
         ASSERT_TRUE(bus.registerService(portalService));
     }
 
     void press(const QString& session, const QString& shortcut) {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
-                                                         QStringLiteral("Activated"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(portalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+                                       QStringLiteral("Activated"));
         signal << QVariant::fromValue(QDBusObjectPath(session)) << shortcut << qulonglong(1) << QVariantMap();
         m_bus.send(signal);
     }
@@ -117,13 +118,16 @@ public slots:
         return answer(options, 0, {{QStringLiteral("session_handle"), session}});
     }
 
-    QDBusObjectPath BindShortcuts(const QDBusObjectPath& session, const QList<inkvale::test::Shortcut>& shortcuts, const QString&,
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath& session,
+                                  const QList<inkvale::test::Shortcut>& shortcuts, const QString&,
                                   const QVariantMap& options) {
         binds.append({session.path(), shortcuts});
         QList<Shortcut> taken;
         for (const Shortcut& s : shortcuts) {
             if (!leaveOut.contains(s.id))
-                taken.append({s.id, {{QStringLiteral("trigger_description"), s.properties.value("preferred_trigger")}}});
+                taken.append(
+                    {s.id,
+                     {{QStringLiteral("trigger_description"), s.properties.value("preferred_trigger")}}});
         }
         return answer(options, bindResponse, {{QStringLiteral("shortcuts"), QVariant::fromValue(taken)}});
     }
@@ -135,12 +139,13 @@ private:
     }
 
     QDBusObjectPath answer(const QVariantMap& options, uint response, const QVariantMap& results) {
-        const QString path =
-            portalPath + QStringLiteral("/request/") + sender() + QLatin1Char('/') + options.value("handle_token").toString();
-        QDBusMessage signal =
-            QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        const QString path = portalPath + QStringLiteral("/request/") + sender() + QLatin1Char('/') +
+                             options.value("handle_token").toString();
+        QDBusMessage signal = QDBusMessage::createSignal(
+            path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         signal << response << results;
-        QMetaObject::invokeMethod(this, [this, signal] { m_bus.send(signal); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, signal] { m_bus.send(signal); }, Qt::QueuedConnection);
         return QDBusObjectPath(path);
     }
 
@@ -190,7 +195,8 @@ protected:
 TEST_F(PortalGlobalShortcutsTest, BindsTheSetInOneSessionAndHandsOnItsPresses) {
     portal.publishOn(portalBus);
     EXPECT_TRUE(QCoro::waitFor(PortalGlobalShortcuts::offered(appBus, 2000)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.closed.size() == 1; })) << "the probe's session is closed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.closed.size() == 1; }))
+        << "the probe's session is closed";
     PortalGlobalShortcuts shortcuts(appBus);
     QStringList pressed;
     shortcuts.setPressedHandler([&](const QString& id) { pressed.append(id); });
@@ -213,6 +219,21 @@ TEST_F(PortalGlobalShortcutsTest, BindsTheSetInOneSessionAndHandsOnItsPresses) {
     portal.press(shortcuts.session(), "unknown");
     settle();
     EXPECT_EQ(pressed, QStringList({"h2"}));
+}
+
+TEST_F(PortalGlobalShortcutsTest, AnActionAskedForTwiceIsBoundOnceWithTheLaterKeys) {
+    portal.publishOn(portalBus);
+    PortalGlobalShortcuts shortcuts(appBus);
+    QStringList pressed;
+    shortcuts.setPressedHandler([&](const QString& id) { pressed.append(id); });
+    bindSet(shortcuts, {hotkey("old", "toggle_drawing", Key::d, {KeyModifier::control}),
+                        hotkey("new", "toggle_drawing", Key::e, {KeyModifier::control})});
+    ASSERT_FALSE(portal.binds.isEmpty());
+    EXPECT_EQ(portal.boundIds(portal.binds.size() - 1), QStringList{"toggle_drawing"});
+    EXPECT_EQ(portal.binds.last().second[0].properties.value("preferred_trigger").toString(), "CTRL+e");
+    portal.press(shortcuts.session(), "toggle_drawing");
+    settle();
+    EXPECT_EQ(pressed, QStringList{"new"});
 }
 
 TEST_F(PortalGlobalShortcutsTest, EachChangeBindsTheWholeSetInANewSession) {

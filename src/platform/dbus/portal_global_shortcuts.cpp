@@ -75,25 +75,44 @@ QString keysymName(Key key) {
     if (key >= Key::f1 && key <= Key::f12)
         return QStringLiteral("F%1").arg(k - int(Key::f1) + 1);
     switch (key) {
-    case Key::escape: return QStringLiteral("Escape");
-    case Key::enter: return QStringLiteral("Return");
-    case Key::tab: return QStringLiteral("Tab");
-    case Key::space: return QStringLiteral("space");
-    case Key::backspace: return QStringLiteral("BackSpace");
-    case Key::deleteKey: return QStringLiteral("Delete");
-    case Key::arrowUp: return QStringLiteral("Up");
-    case Key::arrowDown: return QStringLiteral("Down");
-    case Key::arrowLeft: return QStringLiteral("Left");
-    case Key::arrowRight: return QStringLiteral("Right");
-    case Key::bracketLeft: return QStringLiteral("bracketleft");
-    case Key::bracketRight: return QStringLiteral("bracketright");
-    case Key::minus: return QStringLiteral("minus");
-    case Key::equal: return QStringLiteral("equal");
-    case Key::comma: return QStringLiteral("comma");
-    case Key::period: return QStringLiteral("period");
-    case Key::slash: return QStringLiteral("slash");
-    case Key::backslash: return QStringLiteral("backslash");
-    default: return {};
+    case Key::escape:
+        return QStringLiteral("Escape");
+    case Key::enter:
+        return QStringLiteral("Return");
+    case Key::tab:
+        return QStringLiteral("Tab");
+    case Key::space:
+        return QStringLiteral("space");
+    case Key::backspace:
+        return QStringLiteral("BackSpace");
+    case Key::deleteKey:
+        return QStringLiteral("Delete");
+    case Key::arrowUp:
+        return QStringLiteral("Up");
+    case Key::arrowDown:
+        return QStringLiteral("Down");
+    case Key::arrowLeft:
+        return QStringLiteral("Left");
+    case Key::arrowRight:
+        return QStringLiteral("Right");
+    case Key::bracketLeft:
+        return QStringLiteral("bracketleft");
+    case Key::bracketRight:
+        return QStringLiteral("bracketright");
+    case Key::minus:
+        return QStringLiteral("minus");
+    case Key::equal:
+        return QStringLiteral("equal");
+    case Key::comma:
+        return QStringLiteral("comma");
+    case Key::period:
+        return QStringLiteral("period");
+    case Key::slash:
+        return QStringLiteral("slash");
+    case Key::backslash:
+        return QStringLiteral("backslash");
+    default:
+        return {};
     }
 }
 
@@ -141,9 +160,8 @@ PortalGlobalShortcuts::~PortalGlobalShortcuts() {
 QCoro::Task<bool> PortalGlobalShortcuts::offered(QDBusConnection bus, int timeoutMs) {
     if (!bus.isConnected())
         co_return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
     QElapsedTimer waited;
     waited.start();
@@ -160,7 +178,8 @@ QCoro::Task<bool> PortalGlobalShortcuts::offered(QDBusConnection bus, int timeou
     const PortalReply created = co_await requestFromPortal(bus, create, options, left);
     const QString session = sessionHandle(created.results.value(QStringLiteral("session_handle")));
     if (!session.isEmpty())
-        bus.send(QDBusMessage::createMethodCall(portalService, session, QStringLiteral("org.freedesktop.portal.Session"),
+        bus.send(QDBusMessage::createMethodCall(portalService, session,
+                                                QStringLiteral("org.freedesktop.portal.Session"),
                                                 QStringLiteral("Close")));
     co_return created.granted() && !session.isEmpty();
 }
@@ -302,12 +321,22 @@ QCoro::Task<> PortalGlobalShortcuts::bindOnce() {
 
     QList<PortalShortcut> shortcuts;
     QHash<QString, QString> hotkeyOfShortcut;
+    QHash<QString, qsizetype> indexOfShortcut;
     for (const GlobalHotkey& hotkey : wanted) {
         const QString shortcutId = hotkey.name.isEmpty() ? hotkey.id : hotkey.name;
         hotkeyOfShortcut.insert(shortcutId, hotkey.id);
-        shortcuts.append({shortcutId,
-                          {{QStringLiteral("description"), hotkey.description.isEmpty() ? shortcutId : hotkey.description},
-                           {QStringLiteral("preferred_trigger"), portalTrigger(hotkey.key, hotkey.modifiers)}}});
+        PortalShortcut shortcut{
+            shortcutId,
+            {{QStringLiteral("description"), hotkey.description.isEmpty() ? shortcutId : hotkey.description},
+             {QStringLiteral("preferred_trigger"), portalTrigger(hotkey.key, hotkey.modifiers)}}};
+        // One action asked for twice (a new set while an older one still waits for the desktop):
+        // the later asking holds, as the desktop takes each id once.
+        if (const auto at = indexOfShortcut.constFind(shortcutId); at != indexOfShortcut.constEnd()) {
+            shortcuts[*at] = std::move(shortcut);
+        } else {
+            indexOfShortcut.insert(shortcutId, shortcuts.size());
+            shortcuts.append(std::move(shortcut));
+        }
     }
     QDBusMessage bind = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
                                                        QStringLiteral("BindShortcuts"));
@@ -344,8 +373,8 @@ void PortalGlobalShortcuts::closeSession() {
     const QString session = std::exchange(m_session, QString());
     if (!m_bus.isConnected())
         return;
-    m_bus.send(QDBusMessage::createMethodCall(portalService, session, QStringLiteral("org.freedesktop.portal.Session"),
-                                              QStringLiteral("Close")));
+    m_bus.send(QDBusMessage::createMethodCall(
+        portalService, session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
 }
 
 void PortalGlobalShortcuts::onActivated(const QDBusMessage& message) {
