@@ -42,6 +42,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -468,6 +469,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Inkvale"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Inkvale"));
     QGuiApplication::setDesktopFileName(inkvale::applicationId()); // the installed desktop entry
+    // Whether Inkvale starts with the session is its log-in entry's to say. A session manager
+    // that restored it as well would start it after the user turned that off, and with Qt's own
+    // options, which Inkvale's command line refuses.
+    QObject::connect(&application, &QGuiApplication::saveStateRequest, &application,
+                     [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
     // The tray keeps the program alive while the overlay is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
