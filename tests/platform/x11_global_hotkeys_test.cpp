@@ -2,11 +2,8 @@
 // the hotkeys hold a combination, refusals, and which key events reach the handler.
 #include "platform/platform_error.h"
 #include "platform/x11/x11_global_hotkeys.h"
+#include "support/private_x_server.h"
 #include "support/qt_printers.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -36,39 +33,11 @@ QCoro::Task<QString> attempt(X11GlobalHotkeys& hotkeys, GlobalHotkey hotkey) {
 
 class X11GlobalHotkeysTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            return;
-        for (int n = 140; n < 200 && !server; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            auto xvfb = std::make_unique<QProcess>();
-            xvfb->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            // -displayfd: Xvfb writes the display number once it accepts connections.
-            xvfb->start(QStringLiteral("Xvfb"),
-                        {QStringLiteral(":%1").arg(n), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24"),
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-            if (xvfb->waitForReadyRead(10000)) {
-                display = QStringLiteral(":%1").arg(n).toStdString();
-                server = std::move(xvfb);
-            } else {
-                xvfb->kill(); // the display was taken meanwhile: try the next
-                xvfb->waitForFinished();
-            }
-        }
-    }
-    static void TearDownTestSuite() {
-        if (!server)
-            return;
-        server->terminate();
-        server->waitForFinished(5000);
-        server.reset();
-    }
+    static void SetUpTestSuite() { server = std::make_unique<PrivateXServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
 
     void SetUp() override {
-        if (!server)
+        if (server->display().empty())
             GTEST_SKIP() << "no Xvfb to test key grabs on";
         ours = connect();
         theirs = connect();
@@ -86,7 +55,7 @@ protected:
             xcb_disconnect(theirs);
     }
 
-    xcb_connection_t* connect() const { return xcb_connect(display.c_str(), nullptr); }
+    xcb_connection_t* connect() const { return xcb_connect(server->display().c_str(), nullptr); }
 
     void registerHotkey(const QString& id, Key key, QList<KeyModifier> modifiers) {
         EXPECT_EQ(QCoro::waitFor(attempt(*hotkeys, GlobalHotkey{id, key, std::move(modifiers)})), QString());
@@ -125,8 +94,7 @@ protected:
         return hotkeys->nativeEventFilter("xcb_generic_event_t", &event, nullptr);
     }
 
-    static inline std::unique_ptr<QProcess> server;
-    static inline std::string display;
+    static inline std::unique_ptr<PrivateXServer> server;
     xcb_connection_t* ours = nullptr;
     xcb_connection_t* theirs = nullptr;
     xcb_window_t root = 0;

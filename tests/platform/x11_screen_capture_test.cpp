@@ -3,9 +3,14 @@
 #include "platform/x11/x11_desktop_beneath.h"
 #include "platform/x11/x11_screen_capture.h"
 
+#include "support/private_x_server.h"
 #include "support/qt_printers.h"
 
+#include <xcb/composite.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace inkvale::test {
 namespace {
@@ -69,6 +74,55 @@ TEST(ComposeDesktop, PaintsTheWallpaperThenTheWindowsBottomToTopWithinTheirShape
     for (const auto& c : cases)
         EXPECT_EQ(desktop.pixel(c.at - QPoint(5, 5)), c.color) << c.what;
     EXPECT_EQ(qAlpha(desktop.pixel(0, 0)), 255) << "the screen is opaque";
+}
+
+xcb_window_t mappedWindow(xcb_connection_t* c, xcb_window_t parent, QRect at, uint32_t pixel) {
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, int16_t(at.x()), int16_t(at.y()),
+                      uint16_t(at.width()), uint16_t(at.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_map_window(c, window);
+    return window;
+}
+
+// A window manager's frame around a client: the client is the child with WM_STATE.
+xcb_window_t framedClient(xcb_connection_t* c, xcb_window_t root, QRect frame, uint32_t framePixel,
+                          uint32_t clientPixel) {
+    const xcb_window_t outer = mappedWindow(c, root, frame, framePixel);
+    const xcb_window_t client =
+        mappedWindow(c, outer, QRect(5, 15, frame.width() - 10, frame.height() - 20), clientPixel);
+    auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+    const uint32_t normalState[2] = {1, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, client, atom->atom, atom->atom, 32, 2, normalState);
+    std::free(atom);
+    return client;
+}
+
+// Composed from the windows' own pixmaps on a real server, redirected as a compositor does.
+TEST(DesktopBeneath, LeavesOutOurWindowsAndTheFramesTheWindowManagerPutsThemIn) {
+    PrivateXServer server(QSize(320, 200));
+    if (server.display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+    xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+
+    const xcb_window_t ourDialog = framedClient(c, root, QRect(20, 20, 100, 80), 0xff0000, 0x00ff00);
+    framedClient(c, root, QRect(180, 20, 100, 80), 0x0000ff, 0xffffff); // another program's
+    const xcb_window_t ourPanel = mappedWindow(c, root, QRect(20, 120, 100, 60), 0xffff00);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    const std::optional<QImage> desktop = desktopBeneath(c, QRect(0, 0, 320, 200), {ourDialog, ourPanel});
+    ASSERT_TRUE(desktop);
+    const QRgb nothing = qRgb(0, 0, 0); // no wallpaper set
+    EXPECT_EQ(desktop->pixel(70, 60), nothing) << "our dialog's client";
+    EXPECT_EQ(desktop->pixel(22, 22), nothing) << "the frame around our dialog";
+    EXPECT_EQ(desktop->pixel(70, 150), nothing) << "our own top-level";
+    EXPECT_EQ(desktop->pixel(230, 60), qRgb(255, 255, 255)) << "another program's client";
+    EXPECT_EQ(desktop->pixel(182, 22), qRgb(0, 0, 255)) << "its frame";
+    xcb_disconnect(c);
 }
 
 } // namespace

@@ -15,21 +15,21 @@ namespace inkvale {
 
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
-Reply<T> owned(T* reply) {
+template <typename T> Reply<T> owned(T* reply) {
     return Reply<T>(reply, &std::free);
 }
 
 // A ZPixmap reply of a 24- or 32-bit drawable as an image of its own.
-std::optional<QImage> imageOf(xcb_connection_t* c, xcb_drawable_t drawable, int width, int height, int depth) {
+std::optional<QImage> imageOf(xcb_connection_t* c, xcb_drawable_t drawable, int width, int height,
+                              int depth) {
     if (depth != 24 && depth != 32)
         return std::nullopt;
     xcb_generic_error_t* error = nullptr;
     auto reply = owned(xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, uint16_t(width), uint16_t(height), ~0u),
         &error));
     std::free(error);
     if (!reply || qsizetype(xcb_get_image_data_length(reply.get())) != qsizetype(width) * height * 4)
@@ -50,7 +50,8 @@ std::optional<QImage> imageOf(xcb_connection_t* c, xcb_drawable_t drawable, int 
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto reply = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
+    auto reply =
+        owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
@@ -98,14 +99,20 @@ QRegion boundingShape(xcb_connection_t* c, xcb_window_t window, int borderWidth)
     return shape;
 }
 
-// A window manager's frame may be larger than what it shows of it: mutter keeps invisible
-// borders to grab for resizing, painted by nobody. The part shown is the client window grown by
-// the frame extents the window manager names on it (_NET_FRAME_EXTENTS). The client is the child
-// carrying WM_STATE. None when the window is no such frame.
-std::optional<QRect> shownPartOfFrame(xcb_connection_t* c, xcb_window_t frame, int borderWidth) {
+// A window manager's frame, and the client it holds: the child carrying WM_STATE.
+struct FramedClient {
+    xcb_window_t client = XCB_WINDOW_NONE;
+    // The frame may be larger than what it shows of it: mutter keeps invisible borders to grab
+    // for resizing, painted by nobody. The part shown is the client grown by the frame extents
+    // the window manager names on it (_NET_FRAME_EXTENTS); none when it names none.
+    std::optional<QRect> shown;
+};
+
+// None when the window is no such frame.
+std::optional<FramedClient> framedClient(xcb_connection_t* c, xcb_window_t frame, int borderWidth) {
     static const xcb_atom_t wmState = atom(c, "WM_STATE");
     static const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
-    if (wmState == XCB_ATOM_NONE || extentsAtom == XCB_ATOM_NONE)
+    if (wmState == XCB_ATOM_NONE)
         return std::nullopt;
     auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
     if (!tree)
@@ -116,23 +123,28 @@ std::optional<QRect> shownPartOfFrame(xcb_connection_t* c, xcb_window_t frame, i
             c, xcb_get_property(c, 0, children[i], wmState, XCB_ATOM_ANY, 0, 0), nullptr));
         if (!state || state->type == XCB_ATOM_NONE)
             continue;
+        FramedClient framed{.client = children[i]};
+        if (extentsAtom == XCB_ATOM_NONE)
+            return framed;
         auto extents = owned(xcb_get_property_reply(
             c, xcb_get_property(c, 0, children[i], extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
         auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
         if (!extents || !geometry || xcb_get_property_value_length(extents.get()) != 16)
-            return std::nullopt;
+            return framed;
         const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(extents.get())); // l, r, t, b
         const QRect client(geometry->x + borderWidth, geometry->y + borderWidth,
                            geometry->width + 2 * geometry->border_width,
                            geometry->height + 2 * geometry->border_width);
-        return client.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+        framed.shown = client.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+        return framed;
     }
     return std::nullopt;
 }
 
 } // namespace
 
-QImage composeDesktop(const QImage& background, const QList<WindowPicture>& windows, const QRect& devicePixels) {
+QImage composeDesktop(const QImage& background, const QList<WindowPicture>& windows,
+                      const QRect& devicePixels) {
     QImage desktop(devicePixels.size(), QImage::Format_RGB32);
     desktop.fill(Qt::black);
     QPainter p(&desktop);
@@ -150,7 +162,8 @@ QImage composeDesktop(const QImage& background, const QList<WindowPicture>& wind
     return desktop;
 }
 
-std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePixels, const QList<xcb_window_t>& leftOut) {
+std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePixels,
+                                     const QList<xcb_window_t>& leftOut) {
     if (!c)
         return std::nullopt;
     const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
@@ -176,7 +189,8 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
         const xcb_window_t window = children[i];
         if (leftOut.contains(window))
             continue;
-        auto attributes = owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        auto attributes =
+            owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
@@ -184,8 +198,14 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
         if (!geometry)
             return std::nullopt;
         const int border = geometry->border_width;
-        const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+        const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border,
+                          geometry->height + 2 * border);
         if (!outer.intersects(devicePixels))
+            continue;
+        // Our own managed windows (the settings window, a colour dialog) sit in frames of the
+        // window manager's: the frame stays out with them.
+        const std::optional<FramedClient> framed = framedClient(c, window, border);
+        if (framed && leftOut.contains(framed->client))
             continue;
         // The pixmap holds what the compositor would show of it, its children included. A
         // window the compositor does not redirect has none: then only the screen can tell.
@@ -201,8 +221,8 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
         if (!image)
             return std::nullopt;
         QRegion shape = boundingShape(c, window, border);
-        if (const std::optional<QRect> shown = shownPartOfFrame(c, window, border))
-            shape = (shape.isEmpty() ? QRegion(QRect(QPoint(), outer.size())) : shape) & *shown;
+        if (framed && framed->shown)
+            shape = (shape.isEmpty() ? QRegion(QRect(QPoint(), outer.size())) : shape) & *framed->shown;
         pictures.append({outer.topLeft(), std::move(*image), shape});
     }
     const std::optional<QImage> background = rootBackground(c, root, rootSize);
