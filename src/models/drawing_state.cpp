@@ -245,7 +245,10 @@ QCoro::Task<> DrawingState::loadContent() {
         if (m_document.adoptLoaded(std::move(*saved), before))
             m_chrome.setWhiteboardMode(true);
     }
-    if (!m_document.content().blurRegions.isEmpty() && m_stills.frozenBackground().isNull())
+}
+
+QCoro::Task<> DrawingState::freezeLoadedRegions() {
+    if (!m_disposed && !m_document.content().blurRegions.isEmpty() && m_stills.frozenBackground().isNull())
         co_await m_stills.freezeBackground();
 }
 

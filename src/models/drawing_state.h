@@ -86,8 +86,11 @@ public:
 
     // --- persistence ---
     QCoro::Task<> saveContent();
-    // After loading, regions without a still get a fresh capture of the desktop.
+    // Reads the kept drawing and takes it in beneath what was drawn meanwhile.
     QCoro::Task<> loadContent();
+    // Then regions without a still get a fresh capture of the desktop (through the desktop's
+    // portal this may wait for the user to allow it).
+    QCoro::Task<> freezeLoadedRegions();
 
     void dispose();
 

@@ -58,6 +58,7 @@ public:
     void initializeDefaults(const DrawingDefaults& defaults) { m_drawingState->initializeDefaults(defaults); }
     QCoro::Task<> saveContent() { return m_drawingState->saveContent(); }
     QCoro::Task<> loadContent() { return m_drawingState->loadContent(); }
+    QCoro::Task<> freezeLoadedRegions() { return m_drawingState->freezeLoadedRegions(); }
 
     void dispose();
 

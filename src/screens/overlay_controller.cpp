@@ -44,7 +44,7 @@ OverlayController::OverlayController(OverlayEnvironment env, QObject* parent)
                          .syncHotkeyScope = [this](bool force) { syncHotkeyScope(force); },
                      },
                      m_env.clock, m_env.timing),
-      m_shutdown(savingOnlyOnceLoaded(m_env.shutdown, m_initialized)),
+      m_shutdown(savingOnlyOnceLoaded(m_env.shutdown, m_contentLoaded)),
       m_keyboard(m_env.workspace, m_env.settings, m_ui,
                  KeyboardController::Hooks{
                      .updateClickThrough = [this] { m_clickThrough.updateClickThrough(); },
@@ -151,8 +151,15 @@ QCoro::Task<> OverlayController::initializeAfterFirstFrame() {
     QPointer<OverlayController> self(this);
     m_settingsBinding.applyAll();
     keepToolbarOnDisplays();
-    if (m_env.settings.values().rememberContentAfterExit)
+    const bool remember = m_env.settings.values().rememberContentAfterExit;
+    if (remember)
         co_await m_env.workspace.loadContent();
+    if (!self)
+        co_return;
+    // Taken in: from now on a save keeps it, even while the regions' still is still awaited.
+    m_contentLoaded = true;
+    if (remember)
+        co_await m_env.workspace.freezeLoadedRegions();
     if (!self)
         co_return;
     m_initialized = true;

@@ -153,6 +153,7 @@ private:
     ScreenshotFlows m_screenshots;
     bool m_mounted = false;
     bool m_initialized = false;
+    bool m_contentLoaded = false; // the kept drawing is taken in (or there is none to take)
 };
 
 } // namespace inkvale

@@ -69,7 +69,11 @@ private:
 class ContentFileTest : public StateFixture {
 protected:
     void save() { QCoro::waitFor(workspace->saveContent()); }
-    void load() { QCoro::waitFor(workspace->loadContent()); }
+    // As at start-up: the file, then a still for its privacy regions.
+    void load() {
+        QCoro::waitFor(workspace->loadContent());
+        QCoro::waitFor(workspace->freezeLoadedRegions());
+    }
     void expectFailedSaveKeepsPreviousFile(int moreStrokes);
 
     // A drawing with one of each kind of element, each at its own time.

@@ -136,6 +136,8 @@ TEST_F(FrozenBackgroundTest, LoadingRegionsCapturesAStillWhenThereIsNone) {
     f.close();
     QCoro::waitFor(workspace->loadContent());
     EXPECT_EQ(state().document().blurRegions().size(), 1);
+    EXPECT_EQ(capture.imageCaptures, 0) << "taken in first: the still may wait for the desktop's portal";
+    QCoro::waitFor(workspace->freezeLoadedRegions());
     EXPECT_EQ(capture.imageCaptures, 1);
     EXPECT_FALSE(state().stills().frozenBackground().isNull());
 }

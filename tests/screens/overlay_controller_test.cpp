@@ -393,6 +393,25 @@ TEST_F(OverlayControllerTest, QuittingBeforeTheKeptDrawingIsLoadedDoesNotSaveOve
     EXPECT_EQ(steps, (QStringList{"hide", "release", "destroy", "exit 0"}));
 }
 
+// A kept privacy region needs a fresh still of the desktop, which a desktop's portal may hold
+// until the user allows it: the drawing is taken in by then, and quitting saves it.
+TEST_F(OverlayControllerTest, QuittingWhileTheLoadedRegionsWaitForTheirStillSavesTheDrawing) {
+    workspace->document().addBlurRegion(BlurRegion{QStringLiteral("r1"), {5, 5, 60, 45}, {9}});
+    auto saved = workspace->saveContent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isReady(); }, 2000));
+    workspace->clearAll();
+    settings->setRememberContentAfterExit(true);
+    capture.holdCaptures = true;
+    mount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture.imageCaptures + capture.fileCaptures > 0; }, 2000));
+    EXPECT_FALSE(controller->isInitialized());
+    drawStroke(DrawingTool::freehand, {{1, 1}, {40, 40}});
+    auto done = controller->onWindowClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isReady(); }, 2000));
+    EXPECT_TRUE(steps.contains(QStringLiteral("save"))) << steps.join(' ').toStdString();
+    capture.release();
+}
+
 TEST_F(OverlayControllerTest, TrayExitSkipsTheSaveWhenNotWantedAndKeepsTheLock) {
     mount();
     auto done = controller->exitFromTray();
