@@ -38,15 +38,19 @@ MultiWorkspaceState& InkvaleApp::workspace() {
     if (!m_workspace) {
         DrawingStateEnvironment env;
         env.capture = m_capture;
-        env.compositor = [this](const QImage& desktop) {
-            // Read at the moment of the picture, so the lens shows what is drawn now.
+        env.compositor = [this]() -> AnnotationComposer {
+            // Taken at the moment of the picture, so the lens shows what is drawn now; the lists
+            // are shared copies of immutable elements, safe to draw from another thread.
             const MultiWorkspaceState& ws = *m_workspace;
-            const QSizeF total = m_window ? QSizeF(m_window->size()) : QSizeF(desktop.size());
-            return compositeAnnotationsOnDesktop(
-                desktop,
-                AnnotationSnapshot{ws.chrome().areDrawingsVisible(), ws.document().strokes(),
-                                   ws.document().textElements(), ws.document().blurRegions()},
-                total);
+            const std::optional<QSizeF> window =
+                m_window ? std::optional<QSizeF>(QSizeF(m_window->size())) : std::nullopt;
+            return
+                [window, snapshot = AnnotationSnapshot{ws.chrome().areDrawingsVisible(),
+                                                       ws.document().strokes(), ws.document().textElements(),
+                                                       ws.document().blurRegions()}](const QImage& desktop) {
+                    return compositeAnnotationsOnDesktop(desktop, snapshot,
+                                                         window.value_or(QSizeF(desktop.size())));
+                };
         };
         m_workspace = std::make_unique<MultiWorkspaceState>(std::move(env));
     }

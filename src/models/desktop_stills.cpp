@@ -6,9 +6,13 @@
 #include "platform/desktop_capture.h"
 
 #include <QDir>
+#include <QFuture>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace inkvale {
 
@@ -109,8 +113,16 @@ QCoro::Task<> DesktopStills::captureMagnifierBackground() {
         // The tool may have changed while the capture ran: then the picture has no purpose left.
         if (m_env.isMagnifierWanted && !m_env.isMagnifierWanted())
             co_return;
-        const QImage picture = m_env.compositor ? m_env.compositor(*desktop) : *desktop;
+        QImage picture = std::move(*desktop);
         desktop.reset();
+        if (m_env.compositor) {
+            // Drawn on a worker: a large drawing takes seconds to paint afresh.
+            QFuture<QImage> composing = QtConcurrent::run(
+                [compose = m_env.compositor(), still = std::move(picture)] { return compose(still); });
+            picture = co_await composing;
+            if (!self || m_disposed || (m_env.isMagnifierWanted && !m_env.isMagnifierWanted()))
+                co_return;
+        }
         if (picture.isNull())
             co_return;
         m_magnifierPicture = picture;
@@ -137,7 +149,11 @@ QCoro::Task<> DesktopStills::captureMagnifierBackgroundAsFile(QString folder) {
         removeTemporaryFile(*path);
         co_return;
     }
-    const QImage composed = co_await composeMagnifierPicture(*path, m_env.compositor);
+    // Named: g++ 12 mishandles a temporary made in an awaited call's arguments.
+    AnnotationComposer composer;
+    if (m_env.compositor)
+        composer = m_env.compositor();
+    const QImage composed = co_await composeMagnifierPicture(*path, std::move(composer));
     if (composed.isNull())
         co_return;
     if (!self || m_disposed || (m_env.isMagnifierWanted && !m_env.isMagnifierWanted())) {

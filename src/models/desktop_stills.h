@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/magnifier_picture.h"
 #include "models/state_part.h"
 
 #include <QImage>
@@ -25,8 +26,9 @@ public:
         DesktopCapture* capture = nullptr;
         FrameCallbacks* frames = nullptr;
         QString temporaryFolder; // empty: the user's runtime folder, else the system's temporary one
-        // Draws the current annotations onto a desktop still for the magnifier's picture.
-        std::function<QImage(const QImage&)> compositor;
+        // Takes the annotations as they are now, on the interface thread, for the magnifier's
+        // picture; they are then drawn onto the desktop still on a worker thread.
+        std::function<AnnotationComposer()> compositor;
         // Whether the magnifier is still the tool when its picture arrives.
         std::function<bool()> isMagnifierWanted;
     };

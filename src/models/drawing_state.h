@@ -31,8 +31,8 @@ struct DrawingStateEnvironment {
     QString temporaryFolder; // empty: the user's runtime folder, else the system's temporary one
     DesktopCapture* capture = nullptr;
     FrameCallbacks* frames = nullptr;
-    // Draws the current annotations onto a desktop still for the magnifier's picture.
-    std::function<QImage(const QImage&)> compositor;
+    // Takes the annotations as they are now for the magnifier's picture (see DesktopStills).
+    std::function<AnnotationComposer()> compositor;
 };
 
 // The one source of truth for what is drawn and how the next thing will be drawn, in parts

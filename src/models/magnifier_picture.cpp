@@ -3,8 +3,8 @@
 #include "base/atomic_file.h"
 #include "models/png_bytes.h"
 
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,11 +26,12 @@ enum class Written { ok, empty, failed };
 struct WriteOutcome {
     Written result = Written::failed;
     QString error;
+    QImage picture;
 };
 
 } // namespace
 
-QCoro::Task<QImage> composeMagnifierPicture(QString path, std::function<QImage(const QImage&)> compositor) {
+QCoro::Task<QImage> composeMagnifierPicture(QString path, AnnotationComposer composer) {
     // A picture of the whole desktop is the user's alone, even in a shared temporary folder;
     // the rewrite below keeps these permissions.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -45,21 +46,25 @@ QCoro::Task<QImage> composeMagnifierPicture(QString path, std::function<QImage(c
     Decoded decoded = co_await decoding;
     if (decoded.image.isNull()) {
         removeTemporaryFile(path);
-        throw std::runtime_error(QStringLiteral("cannot decode %1: %2").arg(path, decoded.error).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("cannot decode %1: %2").arg(path, decoded.error).toStdString());
     }
-    const QImage composite = compositor ? compositor(decoded.image) : decoded.image;
-    decoded.image = QImage();
-    QFuture<WriteOutcome> writing = QtConcurrent::run([path, composite] {
-        const std::optional<QByteArray> png = encodePng(composite);
-        if (!png)
-            return WriteOutcome{Written::empty, {}};
-        if (const auto error = writeFileAtomically(path, *png))
-            return WriteOutcome{Written::failed, *error};
-        return WriteOutcome{Written::ok, {}};
+    QFuture<WriteOutcome> writing = QtConcurrent::run([path, composer, desktop = std::move(decoded.image)] {
+        WriteOutcome outcome;
+        outcome.picture = composer ? composer(desktop) : desktop;
+        const std::optional<QByteArray> png = encodePng(outcome.picture);
+        if (!png) {
+            outcome.result = Written::empty;
+        } else if (const auto error = writeFileAtomically(path, *png)) {
+            outcome.error = *error;
+        } else {
+            outcome.result = Written::ok;
+        }
+        return outcome;
     });
     const WriteOutcome outcome = co_await writing;
     if (outcome.result == Written::ok)
-        co_return composite;
+        co_return outcome.picture;
     removeTemporaryFile(path);
     if (outcome.result == Written::empty)
         co_return QImage();
@@ -84,11 +89,14 @@ QCoro::Task<QString> writeMagnifierPicture(QString folder, QImage picture) {
         QFile file;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (int attempt = 0; attempt < 10 && !file.isOpen(); ++attempt) {
-            file.setFileName(QDir(folder).filePath(QStringLiteral("inkvale_overlay_%1.png").arg(now + attempt)));
-            file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            file.setFileName(
+                QDir(folder).filePath(QStringLiteral("inkvale_overlay_%1.png").arg(now + attempt)));
+            file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         if (!file.isOpen())
-            return NewFile{{}, QStringLiteral("cannot create a file in %1: %2").arg(folder, file.errorString())};
+            return NewFile{{},
+                           QStringLiteral("cannot create a file in %1: %2").arg(folder, file.errorString())};
         const QString path = file.fileName();
         if (file.write(*png) != png->size() || !file.flush()) {
             const QString error = file.errorString();

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <qcoro/qcorotask.h>
 
@@ -179,6 +182,40 @@ TEST_F(FrozenBackgroundTest, AMagnifierCaptureThatEndsAfterTheToolChangedLeavesN
     waitForMagnifierPicture();
     EXPECT_FALSE(workspace->stills().magnifierBackgroundImagePath());
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files).isEmpty());
+}
+
+// The annotations are taken when the picture is asked for, and drawn onto it on a worker: a
+// large drawing takes seconds to paint afresh, which the pointer must not wait for.
+TEST_F(FrozenBackgroundTest, TheMagnifiersPictureIsDrawnOnAWorkerFromWhatWasDrawnWhenAsked) {
+    DrawingStateEnvironment env;
+    env.clock = [this] { return nowUs; };
+    env.contentFilePath = dir.filePath(QStringLiteral("other/drawing_content.json"));
+    env.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
+    env.capture = &capture;
+    env.frames = &frames;
+    std::atomic<QThread*> drewOn = nullptr;
+    MultiWorkspaceState* other = nullptr;
+    env.compositor = [&]() -> AnnotationComposer {
+        const qsizetype strokes = other->document().strokes().size();
+        return [&drewOn, strokes](const QImage& desktop) {
+            drewOn = QThread::currentThread();
+            QImage picture = desktop.convertToFormat(QImage::Format_ARGB32);
+            picture.setPixel(0, 0, strokes == 1 ? 0xFFFF0000u : 0xFF000000u);
+            return picture;
+        };
+    };
+    MultiWorkspaceState workspace(std::move(env));
+    other = &workspace;
+    workspace.setTool(T::freehand);
+    workspace.startStroke({1, 1});
+    workspace.addPointToStroke({20, 20});
+    workspace.endStroke();
+    workspace.setTool(T::magnifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.stills().magnifierPicture().isNull(); }));
+    EXPECT_NE(drewOn.load(), QThread::currentThread());
+    EXPECT_EQ(workspace.stills().magnifierPicture().pixel(0, 0), 0xFFFF0000u) << "the stroke drawn before";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.stills().isPreparingMagnifier(); }));
+    workspace.dispose();
 }
 
 TEST_F(FrozenBackgroundTest, MagnifierFailuresKeepThePreviousPicture) {
