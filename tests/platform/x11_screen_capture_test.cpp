@@ -125,5 +125,80 @@ TEST(DesktopBeneath, LeavesOutOurWindowsAndTheFramesTheWindowManagerPutsThemIn) 
     xcb_disconnect(c);
 }
 
+// A wallpaper pixmap named on the root as wallpaper setters do: `size`, filled with `pixel`, its
+// left half with `leftPixel`.
+void setWallpaper(xcb_connection_t* c, xcb_window_t root, QSize size, uint32_t pixel, uint32_t leftPixel) {
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, 24, pixmap, root, uint16_t(size.width()), uint16_t(size.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &pixel);
+    const xcb_rectangle_t all{0, 0, uint16_t(size.width()), uint16_t(size.height())};
+    xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+    xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &leftPixel);
+    const xcb_rectangle_t left{0, 0, uint16_t(size.width() / 2), uint16_t(size.height())};
+    xcb_poly_fill_rectangle(c, pixmap, gc, 1, &left);
+    xcb_free_gc(c, gc);
+    auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_XROOTPMAP_ID"), nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    std::free(atom);
+}
+
+// The wallpaper shows where no window does, whole or as a repeated tile.
+TEST(DesktopBeneath, PaintsTheWallpaperWhereNoWindowCoversIt) {
+    PrivateXServer server(QSize(320, 200));
+    if (server.display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    for (const QSize size : {QSize(320, 200), QSize(16, 16)}) {
+        SCOPED_TRACE(size.width());
+        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(c));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+        xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+        setWallpaper(c, root, size, 0x808080, 0x204060);
+        mappedWindow(c, root, QRect(0, 0, 320, 100), 0xff0000);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+        const std::optional<QImage> desktop = desktopBeneath(c, QRect(0, 0, 320, 200), {});
+        ASSERT_TRUE(desktop);
+        EXPECT_EQ(desktop->pixel(10, 10), qRgb(255, 0, 0));
+        // A tile repeats from the root's corner.
+        for (const int x : {5, 150, 165, 300}) {
+            const bool leftHalf = x % size.width() < size.width() / 2;
+            EXPECT_EQ(desktop->pixel(x, 150), leftHalf ? qRgb(0x20, 0x40, 0x60) : qRgb(0x80, 0x80, 0x80))
+                << x;
+        }
+        xcb_disconnect(c);
+    }
+}
+
+// Only what shows is read: a window wholly beneath an opaque one is left alone (here one the
+// compositor does not redirect, which has no picture to read), one partly beneath shows its part.
+TEST(DesktopBeneath, ReadsOnlyWhatShowsOfEachWindow) {
+    PrivateXServer server(QSize(320, 200));
+    if (server.display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+    xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+
+    const xcb_window_t hidden = mappedWindow(c, root, QRect(30, 30, 60, 40), 0x00ff00);
+    xcb_composite_unredirect_window(c, hidden, XCB_COMPOSITE_REDIRECT_MANUAL);
+    mappedWindow(c, root, QRect(150, 100, 120, 80), 0x0000ff); // partly beneath the next
+    mappedWindow(c, root, QRect(0, 0, 200, 150), 0xff0000);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    const std::optional<QImage> desktop = desktopBeneath(c, QRect(0, 0, 320, 200), {});
+    ASSERT_TRUE(desktop) << "the window without a picture is wholly covered";
+    EXPECT_EQ(desktop->pixel(50, 50), qRgb(255, 0, 0));
+    EXPECT_EQ(desktop->pixel(160, 110), qRgb(255, 0, 0)) << "the top window over the other";
+    EXPECT_EQ(desktop->pixel(250, 170), qRgb(0, 0, 255)) << "the part that shows";
+    EXPECT_EQ(desktop->pixel(190, 170), qRgb(0, 0, 255));
+    EXPECT_EQ(desktop->pixel(300, 20), qRgb(0, 0, 0));
+    xcb_disconnect(c);
+}
+
 } // namespace
 } // namespace inkvale::test

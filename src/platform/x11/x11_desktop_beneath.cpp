@@ -3,6 +3,7 @@
 #include "platform/x11/x11_connection.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <xcb/composite.h>
 #include <xcb/shape.h>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace inkvale {
 
@@ -21,16 +24,18 @@ template <typename T> Reply<T> owned(T* reply) {
     return Reply<T>(reply, &std::free);
 }
 
-// A ZPixmap reply of a 24- or 32-bit drawable as an image of its own.
-std::optional<QImage> imageOf(xcb_connection_t* c, xcb_drawable_t drawable, int width, int height,
-                              int depth) {
+// A ZPixmap reply of an area of a 24- or 32-bit drawable as an image of its own.
+std::optional<QImage> imageOf(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& area, int depth) {
     if (depth != 24 && depth != 32)
         return std::nullopt;
+    const int width = area.width();
+    const int height = area.height();
     xcb_generic_error_t* error = nullptr;
-    auto reply = owned(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, uint16_t(width), uint16_t(height), ~0u),
-        &error));
+    auto reply =
+        owned(xcb_get_image_reply(c,
+                                  xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()),
+                                                int16_t(area.y()), uint16_t(width), uint16_t(height), ~0u),
+                                  &error));
     std::free(error);
     if (!reply || qsizetype(xcb_get_image_data_length(reply.get())) != qsizetype(width) * height * 4)
         return std::nullopt;
@@ -55,8 +60,10 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
-// The wallpaper as the compositor paints it: the pixmap the wallpaper setter names on the root.
-std::optional<QImage> rootBackground(xcb_connection_t* c, xcb_window_t root, const QSize& size) {
+// The wallpaper as the compositor paints it, within area (on the root): the pixmap the
+// wallpaper setter names on the root.
+std::optional<WindowPicture> rootBackground(xcb_connection_t* c, xcb_window_t root, const QSize& size,
+                                            const QRect& area) {
     // Interned once: there is one connection, to one server, for the program's life.
     static const xcb_atom_t names[] = {atom(c, "_XROOTPMAP_ID"), atom(c, "ESETROOT_PMAP_ID")};
     for (const xcb_atom_t property : names) {
@@ -71,74 +78,39 @@ std::optional<QImage> rootBackground(xcb_connection_t* c, xcb_window_t root, con
         auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr));
         if (!geometry)
             continue;
-        std::optional<QImage> image = imageOf(c, pixmap, geometry->width, geometry->height, geometry->depth);
-        if (!image)
+        if (QSize(geometry->width, geometry->height) == size) {
+            // Only the part that shows is read.
+            std::optional<QImage> image = imageOf(c, pixmap, area, geometry->depth);
+            if (image)
+                return WindowPicture{area.topLeft(), std::move(*image), {}};
             continue;
-        if (image->size() == size)
-            return image;
-        // A tile smaller than the screen repeats, as the root's background does.
-        QImage tiled(size, QImage::Format_RGB32);
+        }
+        std::optional<QImage> tile =
+            imageOf(c, pixmap, QRect(0, 0, geometry->width, geometry->height), geometry->depth);
+        if (!tile)
+            continue;
+        // A tile smaller than the screen repeats from the root's corner, as the root's background does.
+        QImage tiled(area.size(), QImage::Format_RGB32);
         QPainter p(&tiled);
-        p.fillRect(tiled.rect(), QBrush(*image));
-        return tiled;
+        QBrush brush(*tile);
+        brush.setTransform(QTransform::fromTranslate(-area.x(), -area.y()));
+        p.fillRect(tiled.rect(), brush);
+        return WindowPicture{area.topLeft(), std::move(tiled), {}};
     }
     return std::nullopt;
 }
 
-QRegion boundingShape(xcb_connection_t* c, xcb_window_t window, int borderWidth) {
-    auto rects = owned(xcb_shape_get_rectangles_reply(
-        c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr));
-    if (!rects)
-        return {};
+// The shape's rectangles, which are relative to the window's inside corner, in the window's
+// image (which starts at the border); empty: the window is not shaped.
+QRegion shapeOf(xcb_shape_get_rectangles_reply_t* rects, int borderWidth) {
     QRegion shape;
-    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(rects.get());
-    const int n = xcb_shape_get_rectangles_rectangles_length(rects.get());
-    // The bounding shape is relative to the window's inside corner; the image starts at the border.
+    if (!rects)
+        return shape;
+    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(rects);
+    const int n = xcb_shape_get_rectangles_rectangles_length(rects);
     for (int i = 0; i < n; ++i)
         shape += QRect(r[i].x + borderWidth, r[i].y + borderWidth, r[i].width, r[i].height);
     return shape;
-}
-
-// A window manager's frame, and the client it holds: the child carrying WM_STATE.
-struct FramedClient {
-    xcb_window_t client = XCB_WINDOW_NONE;
-    // The frame may be larger than what it shows of it: mutter keeps invisible borders to grab
-    // for resizing, painted by nobody. The part shown is the client grown by the frame extents
-    // the window manager names on it (_NET_FRAME_EXTENTS); none when it names none.
-    std::optional<QRect> shown;
-};
-
-// None when the window is no such frame.
-std::optional<FramedClient> framedClient(xcb_connection_t* c, xcb_window_t frame, int borderWidth) {
-    static const xcb_atom_t wmState = atom(c, "WM_STATE");
-    static const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
-    if (wmState == XCB_ATOM_NONE)
-        return std::nullopt;
-    auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
-    if (!tree)
-        return std::nullopt;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        auto state = owned(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, children[i], wmState, XCB_ATOM_ANY, 0, 0), nullptr));
-        if (!state || state->type == XCB_ATOM_NONE)
-            continue;
-        FramedClient framed{.client = children[i]};
-        if (extentsAtom == XCB_ATOM_NONE)
-            return framed;
-        auto extents = owned(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, children[i], extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
-        auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
-        if (!extents || !geometry || xcb_get_property_value_length(extents.get()) != 16)
-            return framed;
-        const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(extents.get())); // l, r, t, b
-        const QRect client(geometry->x + borderWidth, geometry->y + borderWidth,
-                           geometry->width + 2 * geometry->border_width,
-                           geometry->height + 2 * geometry->border_width);
-        framed.shown = client.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
-        return framed;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -184,49 +156,158 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
 
-    QList<WindowPicture> pictures;
-    for (int i = 0; i < count; ++i) { // bottom to top
-        const xcb_window_t window = children[i];
-        if (leftOut.contains(window))
-            continue;
-        auto attributes =
-            owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
-            continue;
-        auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-        if (!geometry)
+    // What each window shows on the root, bottom to top. Each step asks the server about every
+    // window at once and reads the answers after: a busy desktop has dozens of top-level
+    // windows, and a round trip for each question to each one cost more than the pictures.
+    static const xcb_atom_t wmState = atom(c, "WM_STATE");
+    static const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
+    struct Shown {
+        xcb_window_t window;
+        QRect outer;
+        int border = 0;
+        uint8_t depth = 0;
+        QRegion area;                          // on the root, within its shape
+        xcb_window_t client = XCB_WINDOW_NONE; // the client a window manager's frame holds
+        std::vector<xcb_window_t> children;
+    };
+    std::vector<Shown> windows;
+    {
+        std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
+        std::vector<xcb_window_t> asking;
+        for (int i = 0; i < count; ++i) { // bottom to top
+            if (leftOut.contains(children[i]))
+                continue;
+            asking.push_back(children[i]);
+            asked.emplace_back(xcb_get_window_attributes(c, children[i]), xcb_get_geometry(c, children[i]));
+        }
+        bool failed = false;
+        for (size_t i = 0; i < asking.size(); ++i) {
+            auto attributes = owned(xcb_get_window_attributes_reply(c, asked[i].first, nullptr));
+            auto geometry = owned(xcb_get_geometry_reply(c, asked[i].second, nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+                attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+                continue;
+            if (!geometry) {
+                failed = true; // gone meanwhile: the stacking may have changed too
+                continue;
+            }
+            const int border = geometry->border_width;
+            const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border,
+                              geometry->height + 2 * border);
+            if (outer.intersects(devicePixels))
+                windows.push_back({asking[i], outer, border, geometry->depth, {}, XCB_WINDOW_NONE, {}});
+        }
+        if (failed)
             return std::nullopt;
-        const int border = geometry->border_width;
-        const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border,
-                          geometry->height + 2 * border);
-        if (!outer.intersects(devicePixels))
+    }
+    std::vector<QRegion> shapes(windows.size());
+    {
+        std::vector<std::pair<xcb_query_tree_cookie_t, xcb_shape_get_rectangles_cookie_t>> asked;
+        for (const Shown& shown : windows)
+            asked.emplace_back(xcb_query_tree(c, shown.window),
+                               xcb_shape_get_rectangles(c, shown.window, XCB_SHAPE_SK_BOUNDING));
+        for (size_t i = 0; i < windows.size(); ++i) {
+            auto tree = owned(xcb_query_tree_reply(c, asked[i].first, nullptr));
+            auto rects = owned(xcb_shape_get_rectangles_reply(c, asked[i].second, nullptr));
+            shapes[i] = shapeOf(rects.get(), windows[i].border);
+            if (tree && wmState != XCB_ATOM_NONE) {
+                const xcb_window_t* inside = xcb_query_tree_children(tree.get());
+                windows[i].children.assign(inside, inside + xcb_query_tree_children_length(tree.get()));
+            }
+        }
+    }
+    // A window manager's frame holds its client: the child carrying WM_STATE.
+    {
+        std::vector<std::vector<xcb_get_property_cookie_t>> asked(windows.size());
+        for (size_t i = 0; i < windows.size(); ++i) {
+            for (const xcb_window_t child : windows[i].children)
+                asked[i].push_back(xcb_get_property(c, 0, child, wmState, XCB_ATOM_ANY, 0, 0));
+        }
+        for (size_t i = 0; i < windows.size(); ++i) {
+            for (size_t k = 0; k < asked[i].size(); ++k) {
+                auto state = owned(xcb_get_property_reply(c, asked[i][k], nullptr));
+                if (state && state->type != XCB_ATOM_NONE && windows[i].client == XCB_WINDOW_NONE)
+                    windows[i].client = windows[i].children[k];
+            }
+        }
+    }
+    // Our own managed windows (the settings window, a colour dialog) sit in frames of the
+    // window manager's: the frame stays out with them. A frame may be larger than what it shows
+    // of it (mutter keeps invisible borders to grab for resizing, painted by nobody): the part
+    // shown is the client grown by the frame extents the window manager names on it.
+    {
+        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_geometry_cookie_t>> asked(windows.size());
+        std::vector<bool> asking(windows.size(), false);
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const xcb_window_t client = windows[i].client;
+            if (client == XCB_WINDOW_NONE || leftOut.contains(client) || extentsAtom == XCB_ATOM_NONE)
+                continue;
+            asking[i] = true;
+            asked[i] = {xcb_get_property(c, 0, client, extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
+                        xcb_get_geometry(c, client)};
+        }
+        for (size_t i = 0; i < windows.size(); ++i) {
+            Shown& shown = windows[i];
+            QRegion shape = shapes[i];
+            if (asking[i]) {
+                auto extents = owned(xcb_get_property_reply(c, asked[i].first, nullptr));
+                auto geometry = owned(xcb_get_geometry_reply(c, asked[i].second, nullptr));
+                if (extents && geometry && xcb_get_property_value_length(extents.get()) == 16) {
+                    const auto* e =
+                        static_cast<const uint32_t*>(xcb_get_property_value(extents.get())); // l, r, t, b
+                    const QRect client(geometry->x + shown.border, geometry->y + shown.border,
+                                       geometry->width + 2 * geometry->border_width,
+                                       geometry->height + 2 * geometry->border_width);
+                    const QRect part = client.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+                    shape = (shape.isEmpty() ? QRegion(QRect(QPoint(), shown.outer.size())) : shape) & part;
+                }
+            }
+            if (shown.client != XCB_WINDOW_NONE && leftOut.contains(shown.client))
+                continue; // area stays empty: left out
+            shown.area = (shape.isEmpty() ? QRegion(shown.outer) : shape.translated(shown.outer.topLeft())) &
+                         devicePixels;
+        }
+    }
+    // Only what shows is read: a window wholly beneath opaque ones (a maximised window under
+    // another) costs nothing, and one partly beneath only the part that shows. A 24-bit window
+    // is opaque within its shape; a 32-bit one may let the windows beneath show through.
+    QRegion covered;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Shown& shown = *it;
+        const QRegion area = shown.area;
+        shown.area -= covered;
+        if (shown.depth == 24)
+            covered += area;
+    }
+
+    QList<WindowPicture> pictures;
+    for (const Shown& shown : windows) {
+        if (shown.area.isEmpty())
             continue;
-        // Our own managed windows (the settings window, a colour dialog) sit in frames of the
-        // window manager's: the frame stays out with them.
-        const std::optional<FramedClient> framed = framedClient(c, window, border);
-        if (framed && leftOut.contains(framed->client))
-            continue;
+        const QRect part = shown.area.boundingRect().translated(-shown.outer.topLeft());
         // The pixmap holds what the compositor would show of it, its children included. A
         // window the compositor does not redirect has none: then only the screen can tell.
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
         xcb_generic_error_t* error =
-            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, pixmap));
+            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, shown.window, pixmap));
         if (error) {
             std::free(error);
             return std::nullopt;
         }
-        std::optional<QImage> image = imageOf(c, pixmap, outer.width(), outer.height(), geometry->depth);
+        std::optional<QImage> image = imageOf(c, pixmap, part, shown.depth);
         xcb_free_pixmap(c, pixmap);
         if (!image)
             return std::nullopt;
-        QRegion shape = boundingShape(c, window, border);
-        if (framed && framed->shown)
-            shape = (shape.isEmpty() ? QRegion(QRect(QPoint(), outer.size())) : shape) & *framed->shown;
-        pictures.append({outer.topLeft(), std::move(*image), shape});
+        const QPoint at = shown.outer.topLeft() + part.topLeft();
+        pictures.append({at, std::move(*image), shown.area.translated(-at)});
     }
-    const std::optional<QImage> background = rootBackground(c, root, rootSize);
-    return composeDesktop(background.value_or(QImage()), pictures, devicePixels);
+    // The wallpaper beneath them all, where it shows (black without one).
+    const QRegion bare = QRegion(devicePixels).subtracted(covered);
+    if (!bare.isEmpty()) {
+        if (std::optional<WindowPicture> wallpaper = rootBackground(c, root, rootSize, bare.boundingRect()))
+            pictures.prepend(std::move(*wallpaper));
+    }
+    return composeDesktop(QImage(), pictures, devicePixels);
 }
 
 } // namespace inkvale
