@@ -115,7 +115,10 @@ void StrokeLayerCache::bringUpToDate(const QList<Stroke>& strokes, QSize size, q
         m_lastUpdate = LastUpdate::unchanged;
         return;
     }
-    if (m == 0 && n > 0 && m_fadeEndMs == neverChanges) {
+    // A few strokes drawn after a Clear All and taken away again (undone, erased) leave the
+    // cleared drawing kept aside for its undo: it is worth more than they are.
+    const bool keepsMore = m_cleared && m_cleared->strokes.size() > n && n <= maxPatchedStrokes;
+    if (m == 0 && n > 0 && m_fadeEndMs == neverChanges && !keepsMore) {
         keepAsideAndClear(nowUs);
         return;
     }
@@ -207,7 +210,8 @@ void StrokeLayerCache::paintPending(qint64 budgetUs) {
     while (m_painted < m_strokes.size()) {
         drawStroke(painter, m_strokes[m_painted], m_layerNowUs);
         ++m_painted;
-        if (budgetUs != noBudget && m_painted % strokesBetweenLooks == 0 && spent.nsecsElapsed() / 1000 >= budgetUs)
+        if (budgetUs != noBudget && m_painted % strokesBetweenLooks == 0 &&
+            spent.nsecsElapsed() / 1000 >= budgetUs)
             break;
     }
 }

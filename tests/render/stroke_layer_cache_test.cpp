@@ -170,8 +170,18 @@ TEST_P(StrokeLayerCacheTest, MatchesPaintingAfreshThroughEveryKindOfChange) {
     EXPECT_EQ(expectSameAsFresh(frameOf({}, version++), "clear all"), StrokeLayerCache::LastUpdate::cleared);
     EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "clear all undone"),
               StrokeLayerCache::LastUpdate::broughtBack);
-    EXPECT_EQ(expectSameAsFresh(frameOf({}, version++), "clear all redone"), StrokeLayerCache::LastUpdate::cleared);
+    EXPECT_EQ(expectSameAsFresh(frameOf({}, version++), "clear all redone"),
+              StrokeLayerCache::LastUpdate::cleared);
     EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "and undone again"),
+              StrokeLayerCache::LastUpdate::broughtBack);
+    // A stroke drawn on the cleared screen and taken away again (undone or erased): the drawing
+    // cleared stays kept aside for the clear's undo.
+    expectSameAsFresh(frameOf({}, version++), "cleared");
+    const Stroke one = strokeOf(DrawingTool::freehand, {{5, 5}, {60, 40}}, 4, 0xFF2196F3);
+    expectSameAsFresh(frameOf({one}, version++), "a stroke after the clear");
+    EXPECT_EQ(expectSameAsFresh(frameOf({}, version++), "the stroke taken away"),
+              StrokeLayerCache::LastUpdate::restored);
+    EXPECT_EQ(expectSameAsFresh(frameOf(strokes, version++), "then the clear undone"),
               StrokeLayerCache::LastUpdate::broughtBack);
     expectSameAsFresh(frameOf({}, version++), "cleared once more");
     QList<Stroke> many;
@@ -200,15 +210,18 @@ TEST(StrokeLayerCache, BuildsALargeLayerAPiecePerPaintAndFollowsChangesMeanwhile
     };
     const Case cases[] = {
         {"nothing changes", [](QList<Stroke> s) { return s; }},
-        {"a stroke finished", [](QList<Stroke> s) {
+        {"a stroke finished",
+         [](QList<Stroke> s) {
              s.append(strokeOf(DrawingTool::highlighter, {{20, 90}, {220, 95}}, 20, 0xFFFF9800));
              return s;
          }},
-        {"a stroke not yet painted erased", [](QList<Stroke> s) {
+        {"a stroke not yet painted erased",
+         [](QList<Stroke> s) {
              s.removeAt(50);
              return s;
          }},
-        {"a painted stroke erased", [](QList<Stroke> s) {
+        {"a painted stroke erased",
+         [](QList<Stroke> s) {
              s.removeAt(1);
              return s;
          }},
