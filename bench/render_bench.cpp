@@ -245,4 +245,27 @@ void BM_BuildLayer(benchmark::State& st) {
 }
 BENCHMARK(BM_BuildLayer)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// What lies beneath the toolbar (600 x 56) while a large drawing's layer is still being built,
+// after its first frame's piece: a panel's backdrop is painted from it at each change beneath.
+void BM_PanelBeneathWhileBuilding(benchmark::State& st) {
+    const QList<Stroke> strokes = bench::makeFreehandStrokes(static_cast<int>(st.range(0)), pointsPerStroke);
+    const DrawingPainter frame(strokes, {}, std::nullopt, 1, nowUs);
+    QImage target(screen, QImage::Format_ARGB32_Premultiplied);
+    StrokeLayerCache cache;
+    {
+        QPainter painter(&target);
+        cache.paint(painter, frame, screen, 1, QRegion(QRect(QPoint(), screen)));
+    }
+    const QRect toolbar(40, 20, 600, 56);
+    QImage backdrop(toolbar.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : st) {
+        QPainter painter(&backdrop);
+        painter.translate(-toolbar.topLeft());
+        cache.paintFinished(painter, strokes, screen, 1, nowUs, toolbar);
+        benchmark::DoNotOptimize(backdrop.constBits());
+    }
+    st.counters["building"] = cache.isBuilding() ? 1 : 0;
+}
+BENCHMARK(BM_PanelBeneathWhileBuilding)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -66,13 +66,14 @@ void StrokeLayerCache::paintFinished(QPainter& painter, const QList<Stroke>& str
     bringUpToDate(strokes, size, devicePixelRatio, nowUs, m_pieceBudgetUs);
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
-    if (!isBuilding()) {
-        const qreal r = m_devicePixelRatio;
-        const QRectF source(area.x() * r, area.y() * r, area.width() * r, area.height() * r);
-        painter.drawImage(QRectF(area), m_layer, source);
-    } else {
+    // The layer holds the strokes painted so far, beneath the rest; while it is being built
+    // those still to come are drawn straight over it.
+    const qreal r = m_devicePixelRatio;
+    const QRectF source(area.x() * r, area.y() * r, area.width() * r, area.height() * r);
+    painter.drawImage(QRectF(area), m_layer, source);
+    if (isBuilding()) {
         const QRect device = toDevice(area);
-        for (qsizetype i = 0; i < m_strokes.size(); ++i) {
+        for (qsizetype i = m_painted; i < m_strokes.size(); ++i) {
             if (m_bounds[i].intersects(device))
                 drawStroke(painter, m_strokes[i], m_layerNowUs);
         }

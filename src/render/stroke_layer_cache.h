@@ -46,8 +46,9 @@ public:
     void update(const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio, qint64 nowUs);
 
     // Draws the finished strokes lying in `area` (logical pixels) onto `painter`, in the overlay's
-    // logical pixels: from the layer, or, while it is still being built, those strokes drawn
-    // straight (a panel's background must not wait for the whole layer, nor miss strokes).
+    // logical pixels: from the layer, and while it is still being built, the strokes it does not
+    // hold yet drawn straight over it (a panel's background must not wait for the whole layer,
+    // nor miss strokes).
     void paintFinished(QPainter& painter, const QList<Stroke>& strokes, QSize size, qreal devicePixelRatio,
                        qint64 nowUs, const QRect& area);
 
