@@ -1,5 +1,7 @@
 #include "models/draw_actions.h"
 
+#include <QSet>
+
 namespace inkvale {
 
 namespace {
@@ -106,8 +108,17 @@ bool ClearAllAction::undo(DrawingContent& c) const {
 }
 
 bool ClearAllAction::redo(DrawingContent& c) const {
-    c.strokes.clear();
-    c.textElements.clear();
+    // Only what it cleared: a drawing loaded beneath after the clear was asked for (the file is
+    // read while the user may already draw) is in no entry, and clearing it here would lose it.
+    QSet<const void*> strokes;
+    strokes.reserve(m_strokes.size());
+    for (const Stroke& stroke : m_strokes)
+        strokes.insert(stroke.identity());
+    c.strokes.removeIf([&](const Stroke& stroke) { return strokes.contains(stroke.identity()); });
+    QSet<QString> texts;
+    for (const TextElement& text : m_texts)
+        texts.insert(text.id());
+    c.textElements.removeIf([&](const TextElement& text) { return texts.contains(text.id()); });
     // Only the regions it cleared: without region history a region drawn after its undo is in
     // no entry, and taking it away here would lose it for good.
     if (m_includesRegions) {

@@ -66,6 +66,8 @@ public:
     const QRectF& hitBounds() const { return d->hitBounds; }
 
     bool isSameObject(const Stroke& other) const { return d == other.d; }
+    // What isSameObject compares, for sets of strokes.
+    const void* identity() const { return d.get(); }
     bool hasSameValue(const Stroke& other) const;
 
     void writeJson(JsonWriter& out) const;

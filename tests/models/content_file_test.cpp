@@ -304,6 +304,21 @@ TEST_F(ContentFileTest, WhatIsDrawnWhileTheFileIsReadStaysAboveTheLoadedDrawing)
     load();
     EXPECT_EQ(state().document().strokes().size(), 2);
     EXPECT_TRUE(state().document().undoStack().isEmpty());
+
+    // Drawn and cleared while the file is read: the clear's undo and redo leave the loaded
+    // drawing alone.
+    workspace->clearAll();
+    loading = workspace->loadContent();
+    drawStroke(DrawingTool::arrow, {{20, 20}, {40, 40}});
+    workspace->clearAll();
+    QCoro::waitFor(std::move(loading));
+    ASSERT_EQ(state().document().strokes().size(), 2);
+    workspace->document().undo();
+    workspace->document().redo();
+    workspace->document().undo();
+    ASSERT_EQ(state().document().strokes().size(), 3);
+    EXPECT_TRUE(state().document().strokes()[0].hasSameValue(saved[0]));
+    EXPECT_EQ(state().document().strokes()[2].tool(), DrawingTool::arrow);
 }
 
 TEST_F(ContentFileTest, WhiteboardIsTurnedOnOnlyByExactlyTrue) {
