@@ -78,4 +78,21 @@ void BM_EraseHitAndUndo(benchmark::State& st) {
 }
 BENCHMARK(BM_EraseHitAndUndo)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A Clear All's redo and undo over a large drawing: the redo takes away what the clear took,
+// by identity, and the undo brings it back.
+void BM_ClearAllRedoAndUndo(benchmark::State& st) {
+    QTemporaryDir dir;
+    const QList<Stroke> strokes = bench::makeFreehandStrokes(int(st.range(0)), 100);
+    const auto state = stateWith(strokes, dir);
+    state->clearAll();
+    state->document().undo();
+    for (auto _ : st) {
+        state->document().redo();
+        state->document().undo();
+    }
+    if (state->document().strokes().size() != st.range(0))
+        st.SkipWithError("the drawing did not come back");
+}
+BENCHMARK(BM_ClearAllRedoAndUndo)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
