@@ -236,9 +236,12 @@ QCoro::Task<std::optional<QString>> ScreenshotService::captureOverlaySnapshotToF
             std::optional<QString> fallback = co_await captureToDirectory(folder);
             co_return fallback;
         }
-        const QString path =
-            QDir(folder).filePath(QStringLiteral("inkvale_overlay_%1.png").arg(m_env.clock() / 1000));
-        QFile::remove(path);
+        // A name of its own: another still of the same millisecond (the magnifier's picture) may
+        // have it already, and is in use.
+        const qint64 nowMs = m_env.clock() / 1000;
+        QString path;
+        for (int attempt = 0; attempt < 10 && (path.isEmpty() || QFileInfo::exists(path)); ++attempt)
+            path = QDir(folder).filePath(QStringLiteral("inkvale_overlay_%1.png").arg(nowMs + attempt));
         writeNewFile(path, *bytes);
         co_return path;
     } catch (const std::exception& e) {

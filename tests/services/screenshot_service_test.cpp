@@ -242,6 +242,11 @@ TEST_F(ServiceFixture, SnapshotFileFallsBackToAnOrdinaryScreenshot) {
     ASSERT_TRUE(path);
     EXPECT_TRUE(QFileInfo(*path).fileName().startsWith("inkvale_overlay_"));
     EXPECT_EQ(QImage(*path).size(), QSize(400, 300));
+    // Another still of the same moment keeps its file; this one takes a name of its own.
+    const auto again = QCoro::waitFor(service.captureOverlaySnapshotToFile(dir.path()));
+    ASSERT_TRUE(again);
+    EXPECT_NE(*again, *path);
+    EXPECT_EQ(QImage(*path).size(), QSize(400, 300));
 
     exclusion.hideThrows = true;
     LogCapture log;
