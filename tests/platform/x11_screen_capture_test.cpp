@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace inkvale::test {
 namespace {
@@ -85,12 +86,15 @@ xcb_window_t mappedWindow(xcb_connection_t* c, xcb_window_t parent, QRect at, ui
     return window;
 }
 
-// A window manager's frame around a client: the client is the child with WM_STATE.
+// A window manager's frame around a client: the client is the child with WM_STATE, or with a
+// wrapper between them (as KWin does) the grandchild.
 xcb_window_t framedClient(xcb_connection_t* c, xcb_window_t root, QRect frame, uint32_t framePixel,
-                          uint32_t clientPixel) {
+                          uint32_t clientPixel, bool wrapped = false) {
     const xcb_window_t outer = mappedWindow(c, root, frame, framePixel);
+    const QRect inside(5, 15, frame.width() - 10, frame.height() - 20);
+    const xcb_window_t parent = wrapped ? mappedWindow(c, outer, inside, clientPixel) : outer;
     const xcb_window_t client =
-        mappedWindow(c, outer, QRect(5, 15, frame.width() - 10, frame.height() - 20), clientPixel);
+        mappedWindow(c, parent, wrapped ? QRect(QPoint(), inside.size()) : inside, clientPixel);
     auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
     const uint32_t normalState[2] = {1, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, client, atom->atom, atom->atom, 32, 2, normalState);
@@ -110,16 +114,19 @@ TEST(DesktopBeneath, LeavesOutOurWindowsAndTheFramesTheWindowManagerPutsThemIn) 
     xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
 
     const xcb_window_t ourDialog = framedClient(c, root, QRect(20, 20, 100, 80), 0xff0000, 0x00ff00);
+    const xcb_window_t ourWrapped = framedClient(c, root, QRect(180, 120, 100, 70), 0xff0000, 0x00ff00, true);
     framedClient(c, root, QRect(180, 20, 100, 80), 0x0000ff, 0xffffff); // another program's
     const xcb_window_t ourPanel = mappedWindow(c, root, QRect(20, 120, 100, 60), 0xffff00);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
-    const std::optional<QImage> desktop = desktopBeneath(c, QRect(0, 0, 320, 200), {ourDialog, ourPanel});
+    const std::optional<QImage> desktop =
+        desktopBeneath(c, QRect(0, 0, 320, 200), {ourDialog, ourWrapped, ourPanel});
     ASSERT_TRUE(desktop);
     const QRgb nothing = qRgb(0, 0, 0); // no wallpaper set
     EXPECT_EQ(desktop->pixel(70, 60), nothing) << "our dialog's client";
     EXPECT_EQ(desktop->pixel(22, 22), nothing) << "the frame around our dialog";
     EXPECT_EQ(desktop->pixel(70, 150), nothing) << "our own top-level";
+    EXPECT_EQ(desktop->pixel(182, 122), nothing) << "the frame around our wrapped dialog";
     EXPECT_EQ(desktop->pixel(230, 60), qRgb(255, 255, 255)) << "another program's client";
     EXPECT_EQ(desktop->pixel(182, 22), qRgb(0, 0, 255)) << "its frame";
     xcb_disconnect(c);
@@ -198,6 +205,53 @@ TEST(DesktopBeneath, ReadsOnlyWhatShowsOfEachWindow) {
     EXPECT_EQ(desktop->pixel(190, 170), qRgb(0, 0, 255));
     EXPECT_EQ(desktop->pixel(300, 20), qRgb(0, 0, 0));
     xcb_disconnect(c);
+}
+
+// The window manager names itself on a check window, as EWMH asks.
+void nameWindowManager(xcb_connection_t* c, xcb_window_t root, const QByteArray& name) {
+    const xcb_window_t check = mappedWindow(c, root, QRect(-10, -10, 1, 1), 0);
+    const auto intern = [c](const char* atom) {
+        auto reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(atom)), atom), nullptr);
+        const xcb_atom_t id = reply->atom;
+        std::free(reply);
+        return id;
+    };
+    const xcb_atom_t supporting = intern("_NET_SUPPORTING_WM_CHECK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, supporting, XCB_ATOM_WINDOW, 32, 1, &check);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, intern("_NET_WM_NAME"), intern("UTF8_STRING"), 8,
+                        uint32_t(name.size()), name.constData());
+}
+
+// KWin paints decorations in its compositor, not into the frames: a still where one shows is
+// left to the screen (the overlay leaves it for a moment), one where none shows (a full-screen
+// slide show) is composed.
+TEST(DesktopBeneath, UnderKWinAShowingDecorationLeavesTheStillToTheScreen) {
+    PrivateXServer server(QSize(320, 200));
+    if (server.display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    const struct {
+        const char* windowManager;
+        QRect frame; // the client lies 5 pixels in, 15 below the frame's top
+        bool composed;
+    } cases[] = {
+        {"KWin", QRect(20, 20, 100, 80), false},
+        {"KWin", QRect(-5, -15, 330, 220), true},
+        {"Openbox", QRect(20, 20, 100, 80), true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.windowManager);
+        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(c));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+        xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+        nameWindowManager(c, root, k.windowManager);
+        framedClient(c, root, k.frame, 0x000000, 0x00ff00, true);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        EXPECT_EQ(desktopBeneath(c, QRect(0, 0, 320, 200), {}).has_value(), k.composed);
+        xcb_disconnect(c);
+    }
 }
 
 } // namespace

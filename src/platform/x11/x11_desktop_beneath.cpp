@@ -100,6 +100,26 @@ std::optional<WindowPicture> rootBackground(xcb_connection_t* c, xcb_window_t ro
     return std::nullopt;
 }
 
+// The running window manager's name, as it gives it on its check window (EWMH).
+QString windowManagerName(xcb_connection_t* c, xcb_window_t root) {
+    static const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    static const xcb_atom_t name = atom(c, "_NET_WM_NAME");
+    if (check == XCB_ATOM_NONE || name == XCB_ATOM_NONE)
+        return {};
+    auto window =
+        owned(xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!window || xcb_get_property_value_length(window.get()) != 4)
+        return {};
+    xcb_window_t id = 0;
+    std::memcpy(&id, xcb_get_property_value(window.get()), 4);
+    auto text =
+        owned(xcb_get_property_reply(c, xcb_get_property(c, 0, id, name, XCB_ATOM_ANY, 0, 64), nullptr));
+    if (!text)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(text.get())),
+                             xcb_get_property_value_length(text.get()));
+}
+
 // The shape's rectangles, which are relative to the window's inside corner, in the window's
 // image (which starts at the border); empty: the window is not shaped.
 QRegion shapeOf(xcb_shape_get_rectangles_reply_t* rects, int borderWidth) {
@@ -168,6 +188,7 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
         uint8_t depth = 0;
         QRegion area;                          // on the root, within its shape
         xcb_window_t client = XCB_WINDOW_NONE; // the client a window manager's frame holds
+        std::optional<QRect> clientArea;       // where that client lies, on the root
         std::vector<xcb_window_t> children;
     };
     std::vector<Shown> windows;
@@ -216,20 +237,46 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
             }
         }
     }
-    // A window manager's frame holds its client: the child carrying WM_STATE.
-    {
+    // A window manager's frame holds its client: the child carrying WM_STATE, or a grandchild
+    // (KWin puts a wrapper between them).
+    const auto findClients = [&](const std::vector<std::vector<xcb_window_t>>& candidates) {
         std::vector<std::vector<xcb_get_property_cookie_t>> asked(windows.size());
         for (size_t i = 0; i < windows.size(); ++i) {
-            for (const xcb_window_t child : windows[i].children)
-                asked[i].push_back(xcb_get_property(c, 0, child, wmState, XCB_ATOM_ANY, 0, 0));
+            for (const xcb_window_t window : candidates[i])
+                asked[i].push_back(xcb_get_property(c, 0, window, wmState, XCB_ATOM_ANY, 0, 0));
         }
         for (size_t i = 0; i < windows.size(); ++i) {
             for (size_t k = 0; k < asked[i].size(); ++k) {
                 auto state = owned(xcb_get_property_reply(c, asked[i][k], nullptr));
                 if (state && state->type != XCB_ATOM_NONE && windows[i].client == XCB_WINDOW_NONE)
-                    windows[i].client = windows[i].children[k];
+                    windows[i].client = candidates[i][k];
             }
         }
+    };
+    {
+        std::vector<std::vector<xcb_window_t>> children(windows.size());
+        for (size_t i = 0; i < windows.size(); ++i)
+            children[i] = windows[i].children;
+        findClients(children);
+        std::vector<std::vector<xcb_query_tree_cookie_t>> asked(windows.size());
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if (windows[i].client == XCB_WINDOW_NONE) {
+                for (const xcb_window_t child : windows[i].children)
+                    asked[i].push_back(xcb_query_tree(c, child));
+            }
+        }
+        std::vector<std::vector<xcb_window_t>> grandchildren(windows.size());
+        for (size_t i = 0; i < windows.size(); ++i) {
+            for (const xcb_query_tree_cookie_t cookie : asked[i]) {
+                auto tree = owned(xcb_query_tree_reply(c, cookie, nullptr));
+                if (!tree)
+                    continue;
+                const xcb_window_t* inside = xcb_query_tree_children(tree.get());
+                grandchildren[i].insert(grandchildren[i].end(), inside,
+                                        inside + xcb_query_tree_children_length(tree.get()));
+            }
+        }
+        findClients(grandchildren);
     }
     // Our own managed windows (the settings window, a colour dialog) sit in frames of the
     // window manager's: the frame stays out with them. A frame may be larger than what it shows
@@ -238,26 +285,38 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
     {
         std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_geometry_cookie_t>> asked(windows.size());
         std::vector<bool> asking(windows.size(), false);
+        std::vector<xcb_translate_coordinates_cookie_t> placed(windows.size());
         for (size_t i = 0; i < windows.size(); ++i) {
             const xcb_window_t client = windows[i].client;
-            if (client == XCB_WINDOW_NONE || leftOut.contains(client) || extentsAtom == XCB_ATOM_NONE)
+            if (client == XCB_WINDOW_NONE || leftOut.contains(client))
                 continue;
             asking[i] = true;
-            asked[i] = {xcb_get_property(c, 0, client, extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
-                        xcb_get_geometry(c, client)};
+            if (extentsAtom != XCB_ATOM_NONE)
+                asked[i].first = xcb_get_property(c, 0, client, extentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+            asked[i].second = xcb_get_geometry(c, client);
+            placed[i] = xcb_translate_coordinates(c, client, root, 0, 0);
         }
         for (size_t i = 0; i < windows.size(); ++i) {
             Shown& shown = windows[i];
             QRegion shape = shapes[i];
             if (asking[i]) {
-                auto extents = owned(xcb_get_property_reply(c, asked[i].first, nullptr));
+                auto extents = extentsAtom != XCB_ATOM_NONE
+                                   ? owned(xcb_get_property_reply(c, asked[i].first, nullptr))
+                                   : owned<xcb_get_property_reply_t>(nullptr);
                 auto geometry = owned(xcb_get_geometry_reply(c, asked[i].second, nullptr));
-                if (extents && geometry && xcb_get_property_value_length(extents.get()) == 16) {
+                auto origin = owned(xcb_translate_coordinates_reply(c, placed[i], nullptr));
+                // The client's outer rectangle in the frame's image (which starts at its border).
+                const QRect client = geometry && origin
+                                         ? QRect(origin->dst_x - geometry->border_width - shown.outer.x(),
+                                                 origin->dst_y - geometry->border_width - shown.outer.y(),
+                                                 geometry->width + 2 * geometry->border_width,
+                                                 geometry->height + 2 * geometry->border_width)
+                                         : QRect();
+                if (geometry && origin)
+                    shown.clientArea = client.translated(shown.outer.topLeft());
+                if (extents && geometry && origin && xcb_get_property_value_length(extents.get()) == 16) {
                     const auto* e =
                         static_cast<const uint32_t*>(xcb_get_property_value(extents.get())); // l, r, t, b
-                    const QRect client(geometry->x + shown.border, geometry->y + shown.border,
-                                       geometry->width + 2 * geometry->border_width,
-                                       geometry->height + 2 * geometry->border_width);
                     const QRect part = client.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
                     shape = (shape.isEmpty() ? QRegion(QRect(QPoint(), shown.outer.size())) : shape) & part;
                 }
@@ -271,6 +330,9 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
     // Only what shows is read: a window wholly beneath opaque ones (a maximised window under
     // another) costs nothing, and one partly beneath only the part that shows. A 24-bit window
     // is opaque within its shape; a 32-bit one may let the windows beneath show through.
+    // KWin paints its window decorations in the compositor, not into the frames: where a
+    // frame's decoration shows, its pixmap holds black, and only the screen can tell.
+    const bool framesHoldDecorations = windowManagerName(c, root) != QLatin1String("KWin");
     QRegion covered;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Shown& shown = *it;
@@ -278,6 +340,8 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
         shown.area -= covered;
         if (shown.depth == 24)
             covered += area;
+        if (!framesHoldDecorations && shown.clientArea && !shown.area.subtracted(*shown.clientArea).isEmpty())
+            return std::nullopt;
     }
 
     QList<WindowPicture> pictures;
