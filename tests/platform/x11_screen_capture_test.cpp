@@ -102,36 +102,6 @@ xcb_window_t framedClient(xcb_connection_t* c, xcb_window_t root, QRect frame, u
     return client;
 }
 
-// Composed from the windows' own pixmaps on a real server, redirected as a compositor does.
-TEST(DesktopBeneath, LeavesOutOurWindowsAndTheFramesTheWindowManagerPutsThemIn) {
-    PrivateXServer server(QSize(320, 200));
-    if (server.display().empty())
-        GTEST_SKIP() << "no Xvfb";
-    xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-    xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
-
-    const xcb_window_t ourDialog = framedClient(c, root, QRect(20, 20, 100, 80), 0xff0000, 0x00ff00);
-    const xcb_window_t ourWrapped = framedClient(c, root, QRect(180, 120, 100, 70), 0xff0000, 0x00ff00, true);
-    framedClient(c, root, QRect(180, 20, 100, 80), 0x0000ff, 0xffffff); // another program's
-    const xcb_window_t ourPanel = mappedWindow(c, root, QRect(20, 120, 100, 60), 0xffff00);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-
-    const std::optional<QImage> desktop =
-        desktopBeneath(c, QRect(0, 0, 320, 200), {ourDialog, ourWrapped, ourPanel});
-    ASSERT_TRUE(desktop);
-    const QRgb nothing = qRgb(0, 0, 0); // no wallpaper set
-    EXPECT_EQ(desktop->pixel(70, 60), nothing) << "our dialog's client";
-    EXPECT_EQ(desktop->pixel(22, 22), nothing) << "the frame around our dialog";
-    EXPECT_EQ(desktop->pixel(70, 150), nothing) << "our own top-level";
-    EXPECT_EQ(desktop->pixel(182, 122), nothing) << "the frame around our wrapped dialog";
-    EXPECT_EQ(desktop->pixel(230, 60), qRgb(255, 255, 255)) << "another program's client";
-    EXPECT_EQ(desktop->pixel(182, 22), qRgb(0, 0, 255)) << "its frame";
-    xcb_disconnect(c);
-}
-
 // A wallpaper pixmap named on the root as wallpaper setters do: `size`, filled with `pixel`, its
 // left half with `leftPixel`.
 void setWallpaper(xcb_connection_t* c, xcb_window_t root, QSize size, uint32_t pixel, uint32_t leftPixel) {
@@ -150,23 +120,67 @@ void setWallpaper(xcb_connection_t* c, xcb_window_t root, QSize size, uint32_t p
     std::free(atom);
 }
 
-// The wallpaper shows where no window does, whole or as a repeated tile.
+// Composed from the windows' own pixmaps on a real server, redirected as a compositor does.
+TEST(DesktopBeneath, LeavesOutOurWindowsAndTheFramesTheWindowManagerPutsThemIn) {
+    PrivateXServer server(QSize(320, 200));
+    if (server.display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+    xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+
+    setWallpaper(c, root, QSize(320, 200), 0x808080, 0x808080);
+    const xcb_window_t ourDialog = framedClient(c, root, QRect(20, 20, 100, 80), 0xff0000, 0x00ff00);
+    const xcb_window_t ourWrapped = framedClient(c, root, QRect(180, 120, 100, 70), 0xff0000, 0x00ff00, true);
+    framedClient(c, root, QRect(180, 20, 100, 80), 0x0000ff, 0xffffff); // another program's
+    const xcb_window_t ourPanel = mappedWindow(c, root, QRect(20, 120, 100, 60), 0xffff00);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    const std::optional<QImage> desktop =
+        desktopBeneath(c, QRect(0, 0, 320, 200), {ourDialog, ourWrapped, ourPanel});
+    ASSERT_TRUE(desktop);
+    const QRgb nothing = qRgb(0x80, 0x80, 0x80); // the wallpaper
+    EXPECT_EQ(desktop->pixel(70, 60), nothing) << "our dialog's client";
+    EXPECT_EQ(desktop->pixel(22, 22), nothing) << "the frame around our dialog";
+    EXPECT_EQ(desktop->pixel(70, 150), nothing) << "our own top-level";
+    EXPECT_EQ(desktop->pixel(182, 122), nothing) << "the frame around our wrapped dialog";
+    EXPECT_EQ(desktop->pixel(230, 60), qRgb(255, 255, 255)) << "another program's client";
+    EXPECT_EQ(desktop->pixel(182, 22), qRgb(0, 0, 255)) << "its frame";
+    xcb_disconnect(c);
+}
+
+// The wallpaper shows where no window does, whole or as a repeated tile; without one the
+// compositor paints something of its own there, and the still is left to the screen.
 TEST(DesktopBeneath, PaintsTheWallpaperWhereNoWindowCoversIt) {
     PrivateXServer server(QSize(320, 200));
     if (server.display().empty())
         GTEST_SKIP() << "no Xvfb";
-    for (const QSize size : {QSize(320, 200), QSize(16, 16)}) {
+    for (const QSize size : {QSize(320, 200), QSize(16, 16), QSize()}) {
         SCOPED_TRACE(size.width());
         xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(c));
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
         xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
-        setWallpaper(c, root, size, 0x808080, 0x204060);
+        if (size.isValid()) {
+            setWallpaper(c, root, size, 0x808080, 0x204060);
+        } else {
+            auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_XROOTPMAP_ID"), nullptr);
+            xcb_delete_property(c, root, atom->atom);
+            std::free(atom);
+        }
         mappedWindow(c, root, QRect(0, 0, 320, 100), 0xff0000);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
         const std::optional<QImage> desktop = desktopBeneath(c, QRect(0, 0, 320, 200), {});
+        if (!size.isValid()) {
+            EXPECT_FALSE(desktop);
+            EXPECT_TRUE(desktopBeneath(c, QRect(0, 0, 320, 100), {})) << "none shows beneath the window";
+            xcb_disconnect(c);
+            continue;
+        }
         ASSERT_TRUE(desktop);
         EXPECT_EQ(desktop->pixel(10, 10), qRgb(255, 0, 0));
         // A tile repeats from the root's corner.
@@ -191,6 +205,7 @@ TEST(DesktopBeneath, ReadsOnlyWhatShowsOfEachWindow) {
     std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
     xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
 
+    setWallpaper(c, root, QSize(320, 200), 0x808080, 0x808080);
     const xcb_window_t hidden = mappedWindow(c, root, QRect(30, 30, 60, 40), 0x00ff00);
     xcb_composite_unredirect_window(c, hidden, XCB_COMPOSITE_REDIRECT_MANUAL);
     mappedWindow(c, root, QRect(150, 100, 120, 80), 0x0000ff); // partly beneath the next
@@ -203,7 +218,7 @@ TEST(DesktopBeneath, ReadsOnlyWhatShowsOfEachWindow) {
     EXPECT_EQ(desktop->pixel(160, 110), qRgb(255, 0, 0)) << "the top window over the other";
     EXPECT_EQ(desktop->pixel(250, 170), qRgb(0, 0, 255)) << "the part that shows";
     EXPECT_EQ(desktop->pixel(190, 170), qRgb(0, 0, 255));
-    EXPECT_EQ(desktop->pixel(300, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(desktop->pixel(300, 20), qRgb(0x80, 0x80, 0x80));
     xcb_disconnect(c);
 }
 
@@ -223,10 +238,10 @@ void nameWindowManager(xcb_connection_t* c, xcb_window_t root, const QByteArray&
                         uint32_t(name.size()), name.constData());
 }
 
-// KWin paints decorations in its compositor, not into the frames: a still where one shows is
-// left to the screen (the overlay leaves it for a moment), one where none shows (a full-screen
-// slide show) is composed.
-TEST(DesktopBeneath, UnderKWinAShowingDecorationLeavesTheStillToTheScreen) {
+// KWin paints decorations in its compositor, not into the frames, and Mutter a background of
+// its own: a still where they show is left to the screen (the overlay leaves it for a moment),
+// one where none shows (a full-screen slide show) is composed.
+TEST(DesktopBeneath, WhatOnlyTheCompositorPaintsLeavesTheStillToTheScreen) {
     PrivateXServer server(QSize(320, 200));
     if (server.display().empty())
         GTEST_SKIP() << "no Xvfb";
@@ -235,9 +250,9 @@ TEST(DesktopBeneath, UnderKWinAShowingDecorationLeavesTheStillToTheScreen) {
         QRect frame; // the client lies 5 pixels in, 15 below the frame's top
         bool composed;
     } cases[] = {
-        {"KWin", QRect(20, 20, 100, 80), false},
-        {"KWin", QRect(-5, -15, 330, 220), true},
-        {"Openbox", QRect(20, 20, 100, 80), true},
+        {"KWin", QRect(20, 20, 100, 80), false},         {"KWin", QRect(-5, -15, 330, 220), true},
+        {"Openbox", QRect(20, 20, 100, 80), true},       {"Mutter", QRect(20, 20, 100, 80), false},
+        {"GNOME Shell", QRect(-5, -15, 330, 220), true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.windowManager);
@@ -247,6 +262,7 @@ TEST(DesktopBeneath, UnderKWinAShowingDecorationLeavesTheStillToTheScreen) {
         std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
         xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
         nameWindowManager(c, root, k.windowManager);
+        setWallpaper(c, root, QSize(320, 200), 0x808080, 0x808080);
         framedClient(c, root, k.frame, 0x000000, 0x00ff00, true);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         EXPECT_EQ(desktopBeneath(c, QRect(0, 0, 320, 200), {}).has_value(), k.composed);

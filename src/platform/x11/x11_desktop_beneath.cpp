@@ -331,8 +331,12 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
     // another) costs nothing, and one partly beneath only the part that shows. A 24-bit window
     // is opaque within its shape; a 32-bit one may let the windows beneath show through.
     // KWin paints its window decorations in the compositor, not into the frames: where a
-    // frame's decoration shows, its pixmap holds black, and only the screen can tell.
-    const bool framesHoldDecorations = windowManagerName(c, root) != QLatin1String("KWin");
+    // frame's decoration shows, its pixmap holds black, and only the screen can tell. Mutter
+    // (GNOME Shell, Cinnamon's Muffin) paints a background of its own whatever the root holds.
+    const QString windowManager = windowManagerName(c, root);
+    const bool framesHoldDecorations = windowManager != QLatin1String("KWin");
+    const bool rootHoldsTheBackground =
+        windowManager != QLatin1String("GNOME Shell") && !windowManager.startsWith(QLatin1String("Mutter"));
     QRegion covered;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Shown& shown = *it;
@@ -365,11 +369,17 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
         const QPoint at = shown.outer.topLeft() + part.topLeft();
         pictures.append({at, std::move(*image), shown.area.translated(-at)});
     }
-    // The wallpaper beneath them all, where it shows (black without one).
+    // The wallpaper beneath them all, where it shows. Without a wallpaper pixmap on the root the
+    // compositor paints something of its own there (GNOME Shell its background), which only the
+    // screen can tell.
     const QRegion bare = QRegion(devicePixels).subtracted(covered);
     if (!bare.isEmpty()) {
-        if (std::optional<WindowPicture> wallpaper = rootBackground(c, root, rootSize, bare.boundingRect()))
-            pictures.prepend(std::move(*wallpaper));
+        if (!rootHoldsTheBackground)
+            return std::nullopt;
+        std::optional<WindowPicture> wallpaper = rootBackground(c, root, rootSize, bare.boundingRect());
+        if (!wallpaper)
+            return std::nullopt;
+        pictures.prepend(std::move(*wallpaper));
     }
     return composeDesktop(QImage(), pictures, devicePixels);
 }
