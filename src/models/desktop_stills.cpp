@@ -6,6 +6,7 @@
 #include "platform/desktop_capture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
 #include <QStandardPaths>
@@ -13,6 +14,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
+
+#include <unistd.h>
 
 namespace inkvale {
 
@@ -31,7 +34,17 @@ QString privateTemporaryFolder() {
 } // namespace
 
 DesktopStills::DesktopStills(ChangeHub& hub, Environment env, QObject* parent)
-    : StatePart(hub, parent), m_env(std::move(env)) {}
+    : StatePart(hub, parent), m_env(std::move(env)) {
+    // A picture still being written when the program last quit was never taken in, and nothing
+    // removed it; one Inkvale runs at a time, so every one of ours there now is left over.
+    const QDir folder(m_env.temporaryFolder.isEmpty() ? privateTemporaryFolder() : m_env.temporaryFolder);
+    const uint me = ::getuid();
+    for (const QFileInfo& left :
+         folder.entryInfoList({QStringLiteral("inkvale_overlay_*.png")}, QDir::Files)) {
+        if (!left.isSymLink() && left.ownerId() == me)
+            removeTemporaryFile(left.filePath());
+    }
+}
 
 DesktopStills::~DesktopStills() = default;
 

@@ -184,6 +184,24 @@ TEST_F(FrozenBackgroundTest, AMagnifierCaptureThatEndsAfterTheToolChangedLeavesN
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files).isEmpty());
 }
 
+// A picture still being written when the program quit is never taken in: the next start
+// removes it, and nothing else in the folder.
+TEST_F(FrozenBackgroundTest, ThePicturesLeftByTheLastRunAreRemovedAtStart) {
+    const QDir folder(dir.filePath(QStringLiteral("tmp")));
+    for (const char* name : {"inkvale_overlay_1798000000000.png", "someone_elses.png"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("png");
+    }
+    DrawingStateEnvironment env;
+    env.contentFilePath = dir.filePath(QStringLiteral("other/drawing_content.json"));
+    env.temporaryFolder = folder.path();
+    env.capture = &capture;
+    MultiWorkspaceState next(std::move(env));
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"someone_elses.png"});
+    next.dispose();
+}
+
 // The annotations are taken when the picture is asked for, and drawn onto it on a worker: a
 // large drawing takes seconds to paint afresh, which the pointer must not wait for.
 TEST_F(FrozenBackgroundTest, TheMagnifiersPictureIsDrawnOnAWorkerFromWhatWasDrawnWhenAsked) {
