@@ -25,6 +25,9 @@ public:
     RemoveStrokeAction(Stroke stroke, qsizetype index) : m_stroke(std::move(stroke)), m_index(index) {}
     bool undo(DrawingContent& c) const override;
     bool redo(DrawingContent& c) const override;
+    DrawActionPtr over(const ElementsBeneath& beneath) const override {
+        return std::make_shared<RemoveStrokeAction>(m_stroke, m_index + beneath.strokes);
+    }
 
 private:
     Stroke m_stroke;
@@ -46,6 +49,9 @@ public:
     RemoveTextAction(TextElement element, qsizetype index) : m_element(std::move(element)), m_index(index) {}
     bool undo(DrawingContent& c) const override;
     bool redo(DrawingContent& c) const override;
+    DrawActionPtr over(const ElementsBeneath& beneath) const override {
+        return std::make_shared<RemoveTextAction>(m_element, m_index + beneath.texts);
+    }
 
 private:
     TextElement m_element;
@@ -99,6 +105,9 @@ public:
         : m_region(std::move(region)), m_index(index) {}
     bool undo(DrawingContent& c) const override;
     bool redo(DrawingContent& c) const override;
+    DrawActionPtr over(const ElementsBeneath& beneath) const override {
+        return std::make_shared<RemoveBlurRegionAction>(m_region, m_index + beneath.regions);
+    }
 
 private:
     BlurRegion m_region;

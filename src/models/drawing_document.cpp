@@ -303,10 +303,19 @@ bool DrawingDocument::adoptLoaded(SavedContent saved, const DrawingContent& befo
                                   !m_content.blurRegions.isSharedWith(before.blurRegions);
     if (changedMeanwhile) {
         // Drawn in the moment the file took: the loaded drawing goes beneath, and the history of
-        // what was drawn stays, as its steps name their elements.
+        // what was drawn stays, as its steps name their elements (or their positions, moved up).
         m_content.strokes = saved.strokes + m_content.strokes;
         m_content.textElements = saved.textElements + m_content.textElements;
         m_content.blurRegions = saved.blurRegions + m_content.blurRegions;
+        // Steps that name an element by its position name it above the loaded ones now.
+        const ElementsBeneath beneath{saved.strokes.size(), saved.textElements.size(),
+                                      saved.blurRegions.size()};
+        for (QList<DrawActionPtr>* stack : {&m_undoStack, &m_redoStack}) {
+            for (DrawActionPtr& action : *stack) {
+                if (DrawActionPtr moved = action->over(beneath))
+                    action = std::move(moved);
+            }
+        }
     } else {
         m_content.strokes = std::move(saved.strokes);
         m_content.textElements = std::move(saved.textElements);

@@ -321,6 +321,28 @@ TEST_F(ContentFileTest, WhatIsDrawnWhileTheFileIsReadStaysAboveTheLoadedDrawing)
     EXPECT_EQ(state().document().strokes()[2].tool(), DrawingTool::arrow);
 }
 
+// A step that names a stroke by its position names it above the loaded drawing: erased while
+// the file is read, a stroke comes back where it was, over the drawing and under the next one.
+TEST_F(ContentFileTest, AStrokeErasedWhileTheFileIsReadComesBackWhereItWas) {
+    drawStroke(DrawingTool::freehand, {{1, 1}, {5, 5}});
+    drawStroke(DrawingTool::line, {{0, 0}, {9, 9}});
+    save();
+    workspace->clearAll();
+
+    QCoro::Task<> loading = workspace->loadContent();
+    drawStroke(DrawingTool::arrow, {{100, 100}, {140, 100}});
+    drawStroke(DrawingTool::rectangle, {{200, 200}, {240, 240}});
+    workspace->document().eraseAt({120, 100});
+    ASSERT_EQ(state().document().strokes().size(), 1);
+    QCoro::waitFor(std::move(loading));
+    ASSERT_EQ(state().document().strokes().size(), 3);
+    workspace->document().undo();
+    const QList<Stroke> strokes = state().document().strokes();
+    ASSERT_EQ(strokes.size(), 4);
+    EXPECT_EQ(strokes[2].tool(), DrawingTool::arrow) << "above the loaded drawing";
+    EXPECT_EQ(strokes[3].tool(), DrawingTool::rectangle);
+}
+
 TEST_F(ContentFileTest, WhiteboardIsTurnedOnOnlyByExactlyTrue) {
     const struct {
         bool whiteboardBefore;
