@@ -54,6 +54,7 @@ void StrokeLayerCache::paint(QPainter& painter, const DrawingPainter& frame, QSi
                     m_layer.format());
         view.setDevicePixelRatio(m_devicePixelRatio);
         painter.drawImage(QPointF(0, 0), view);
+        drawAbove(painter);
     }
     frame.paintLaserStrokes(painter);
     m_live.follow(frame.strokeInProgress());
@@ -74,6 +75,11 @@ void StrokeLayerCache::paintFinished(QPainter& painter, const QList<Stroke>& str
     if (isBuilding()) {
         const QRect device = toDevice(area);
         for (qsizetype i = m_painted; i < m_strokes.size(); ++i) {
+            if (m_above && i == m_above->at) {
+                drawAbove(painter);
+                i += m_above->count - 1;
+                continue;
+            }
             if (m_bounds[i].intersects(device))
                 drawStroke(painter, m_strokes[i], m_layerNowUs);
         }
@@ -149,6 +155,12 @@ void StrokeLayerCache::bringUpToDate(const QList<Stroke>& strokes, QSize size, q
         ++suffix;
     const qsizetype removed = n - prefix - suffix;
     const qsizetype added = m - prefix - suffix;
+    if (prefix == 0 && removed == 0 && suffix == n && added > maxPatchedStrokes &&
+        m_fadeEndMs == neverChanges) {
+        insertBeneath(strokes, added, nowUs);
+        paintPending(budgetUs);
+        return;
+    }
     if (m == 0 || removed + added > maxPatchedStrokes) {
         rebuild(strokes, nowUs);
         paintPending(budgetUs);
@@ -184,6 +196,9 @@ void StrokeLayerCache::followWhileBuilding(const QList<Stroke>& strokes, qint64 
         rebuild(strokes, nowUs); // a stroke already on the layer went or moved
         return;
     }
+    // One of the strokes kept above went or moved: they are painted from the list instead.
+    if (m_above && prefix < m_above->at + m_above->count)
+        m_above.reset();
     // Only strokes still to be painted changed (one finished or undone while the drawing loads):
     // they are painted in their new order.
     m_strokes = strokes;
@@ -209,6 +224,15 @@ void StrokeLayerCache::paintPending(qint64 budgetUs) {
     // The clock is read every few strokes: most strokes take a few microseconds.
     constexpr qsizetype strokesBetweenLooks = 8;
     while (m_painted < m_strokes.size()) {
+        if (m_above && m_painted == m_above->at) {
+            painter.save();
+            painter.resetTransform();
+            painter.drawImage(0, 0, m_above->layer);
+            painter.restore();
+            m_painted += m_above->count;
+            m_above.reset();
+            continue;
+        }
         drawStroke(painter, m_strokes[m_painted], m_layerNowUs);
         ++m_painted;
         if (budgetUs != noBudget && m_painted % strokesBetweenLooks == 0 &&
@@ -217,8 +241,25 @@ void StrokeLayerCache::paintPending(qint64 budgetUs) {
     }
 }
 
+void StrokeLayerCache::insertBeneath(const QList<Stroke>& strokes, qsizetype beneath, qint64 nowUs) {
+    QImage shown = std::exchange(m_layer, QImage());
+    const qsizetype count = m_strokes.size();
+    rebuild(strokes, nowUs);
+    m_above = Above{std::move(shown), beneath, count};
+}
+
+void StrokeLayerCache::drawAbove(QPainter& painter) const {
+    if (!m_above)
+        return;
+    QImage view(m_above->layer.constBits(), m_above->layer.width(), m_above->layer.height(),
+                m_above->layer.bytesPerLine(), m_above->layer.format());
+    view.setDevicePixelRatio(m_devicePixelRatio);
+    painter.drawImage(QPointF(0, 0), view);
+}
+
 void StrokeLayerCache::rebuild(const QList<Stroke>& strokes, qint64 nowUs) {
     forgetBeforeLast();
+    m_above.reset();
     const QSize deviceSize = deviceSizeOf(m_size, m_devicePixelRatio);
     if (m_layer.size() != deviceSize)
         m_layer = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);

@@ -86,6 +86,10 @@ private:
     void keepAsideAndClear(qint64 nowUs);
     bool bringBackCleared(const QList<Stroke>& strokes);
     void forgetBeforeLast() { m_beforeLast = {}; }
+    // The strokes of the layer stay, with `beneath` new ones under them.
+    void insertBeneath(const QList<Stroke>& strokes, qsizetype beneath, qint64 nowUs);
+    // The strokes kept above (see m_above), over what the painter holds, in logical pixels.
+    void drawAbove(QPainter& painter) const;
 
     // The device pixels a stroke may touch on the layer: one box, and a tighter region.
     QRect deviceBounds(const Stroke& stroke) const;
@@ -125,6 +129,16 @@ private:
         QRect inkBox;
     };
     std::optional<Cleared> m_cleared;
+
+    // While a drawing loaded beneath the strokes already shown is built (what was drawn while
+    // the file was read), the layer those strokes were on: shown over the part built so far, and
+    // laid onto it in their place once the build gets there, so that they never leave the screen.
+    struct Above {
+        QImage layer;
+        qsizetype at = 0;    // where its strokes begin in m_strokes
+        qsizetype count = 0; // how many of them it holds
+    };
+    std::optional<Above> m_above;
 };
 
 } // namespace inkvale

@@ -127,7 +127,8 @@ protected:
         return update;
     }
 
-    StrokeLayerCache cache;
+    // Each change painted in one go, however busy the machine: pieces have tests of their own.
+    StrokeLayerCache cache{60'000'000};
 };
 
 TEST_P(StrokeLayerCacheTest, MatchesPaintingAfreshThroughEveryKindOfChange) {
@@ -243,6 +244,51 @@ TEST(StrokeLayerCache, BuildsALargeLayerAPiecePerPaintAndFollowsChangesMeanwhile
         EXPECT_LE(maxChannelDifference(beneath.copy(panel), finishedOnly.copy(panel)), 1);
         cached(cache, frameOf(many, 2));
         const QList<Stroke> changed = c.meanwhile(many);
+        QImage last;
+        for (int paints = 0; paints < 100 && (paints == 0 || cache.isBuilding()); ++paints)
+            last = cached(cache, frameOf(changed, 3 + paints));
+        EXPECT_FALSE(cache.isBuilding());
+        EXPECT_LE(maxChannelDifference(last, fresh(frameOf(changed, 1))), 1);
+    }
+}
+
+// A drawing loaded beneath the strokes already shown (drawn while the file was read) is built
+// a piece per paint beneath them: they stay on the screen all the while, and the layer ends as
+// a full build would draw it, whatever changes meanwhile.
+TEST(StrokeLayerCache, StrokesShownStayWhileADrawingLoadedBeneathThemIsBuilt) {
+    QList<Stroke> loaded;
+    for (int i = 0; i < 100; ++i)
+        loaded.append(strokeOf(DrawingTool::freehand, {{i * 2.0, 10.0}, {i * 2.0 + 30, 120.0}}, 3,
+                               0xFF000000u | quint32(i * 2000)));
+    const Stroke drawn = strokeOf(DrawingTool::highlighter, {{20, 160}, {220, 165}}, 20, 0xFFFF9800);
+    const QPoint onlyDrawn(120, 162); // below every loaded stroke
+    struct Case {
+        const char* what;
+        std::function<QList<Stroke>(QList<Stroke>)> meanwhile;
+    };
+    const Case cases[] = {
+        {"nothing changes", [](QList<Stroke> s) { return s; }},
+        {"another stroke finished",
+         [](QList<Stroke> s) {
+             s.append(strokeOf(DrawingTool::freehand, {{5, 140}, {200, 150}}, 6, 0xFF2196F3));
+             return s;
+         }},
+        {"the stroke drawn undone",
+         [](QList<Stroke> s) {
+             s.removeLast();
+             return s;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrokeLayerCache cache(0);
+        const QImage alone = cached(cache, frameOf({drawn}, 1));
+        QList<Stroke> all = loaded;
+        all.append(drawn);
+        const QImage first = cached(cache, frameOf(all, 2));
+        ASSERT_TRUE(cache.isBuilding()) << "built a piece at a time";
+        EXPECT_EQ(first.pixel(onlyDrawn), alone.pixel(onlyDrawn)) << "the stroke drawn stays shown";
+        const QList<Stroke> changed = c.meanwhile(all);
         QImage last;
         for (int paints = 0; paints < 100 && (paints == 0 || cache.isBuilding()); ++paints)
             last = cached(cache, frameOf(changed, 3 + paints));
