@@ -340,10 +340,7 @@ class Inkvale:
         return self
 
     def wait_until_unprimed(self):
-        """Waits until the click-taking spell after the window gained focus is over."""
-        left = self.shown_at + PRIMING_S - time.monotonic()
-        if left > 0:
-            time.sleep(left)
+        wait_out_priming(self.shown_at)
 
     def wait_exit(self, timeout):
         try:
@@ -478,6 +475,13 @@ def saved_strokes(program):
     if not path.exists():
         return None
     return json.loads(path.read_text()).get("strokes", [])
+
+
+def wait_out_priming(shown_at):
+    """Waits until the click-taking spell after an overlay shown at shown_at gained focus is over."""
+    left = shown_at + PRIMING_S - time.monotonic()
+    if left > 0:
+        time.sleep(left)
 
 
 def differing_share(a, b, ignore=()):

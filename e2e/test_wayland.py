@@ -27,8 +27,8 @@ from pathlib import Path
 
 from PIL import Image
 
-from inkvale_e2e import (BACKGROUND, BIN, BRIDGE_PORT, FOCUS_PORT, PRIMING_S, SCREEN, SCRIPTS, differing_share,
-                         keep_picture, port_is_listening, red_columns, wait_until)
+from inkvale_e2e import (BACKGROUND, BIN, BRIDGE_PORT, FOCUS_PORT, SCREEN, SCRIPTS, differing_share,
+                         keep_picture, port_is_listening, red_columns, wait_out_priming, wait_until)
 from wayland_pointer import VirtualPointer
 
 # What cannot run here at all (scripts/wayland-desktop's exit status for it): the test skips.
@@ -159,10 +159,7 @@ class Program:
         return self
 
     def wait_until_unprimed(self):
-        """Waits until the click-taking spell after the overlay gained focus is over."""
-        left = self.shown_at + PRIMING_S - time.monotonic()
-        if left > 0:
-            time.sleep(left)
+        wait_out_priming(self.shown_at)
 
     def action(self, name):
         """inkvale --action NAME, handed to the running instance over the session bus."""

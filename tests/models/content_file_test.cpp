@@ -219,13 +219,7 @@ TEST_F(ContentFileTest, SavedDrawingLoadsBackIntoAFreshState) {
 
     // The next start: a new state over the same file.
     workspace.reset();
-    DrawingStateEnvironment env;
-    env.clock = [this] { return nowUs; };
-    env.contentFilePath = dir.filePath(QStringLiteral("app/drawing_content.json"));
-    env.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
-    env.capture = &capture;
-    env.frames = &frames;
-    workspace = std::make_unique<MultiWorkspaceState>(std::move(env));
+    workspace = std::make_unique<MultiWorkspaceState>(environment());
     ASSERT_FALSE(state().chrome().isWhiteboardMode());
     load();
 

@@ -193,11 +193,7 @@ TEST_F(FrozenBackgroundTest, ThePicturesLeftByTheLastRunAreRemovedAtStart) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("png");
     }
-    DrawingStateEnvironment env;
-    env.contentFilePath = dir.filePath(QStringLiteral("other/drawing_content.json"));
-    env.temporaryFolder = folder.path();
-    env.capture = &capture;
-    MultiWorkspaceState next(std::move(env));
+    MultiWorkspaceState next(environment(QStringLiteral("other/drawing_content.json")));
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"someone_elses.png"});
     next.dispose();
 }
@@ -205,12 +201,7 @@ TEST_F(FrozenBackgroundTest, ThePicturesLeftByTheLastRunAreRemovedAtStart) {
 // The annotations are taken when the picture is asked for, and drawn onto it on a worker: a
 // large drawing takes seconds to paint afresh, which the pointer must not wait for.
 TEST_F(FrozenBackgroundTest, TheMagnifiersPictureIsDrawnOnAWorkerFromWhatWasDrawnWhenAsked) {
-    DrawingStateEnvironment env;
-    env.clock = [this] { return nowUs; };
-    env.contentFilePath = dir.filePath(QStringLiteral("other/drawing_content.json"));
-    env.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
-    env.capture = &capture;
-    env.frames = &frames;
+    DrawingStateEnvironment env = environment(QStringLiteral("other/drawing_content.json"));
     std::atomic<QThread*> drewOn = nullptr;
     MultiWorkspaceState* other = nullptr;
     env.compositor = [&]() -> AnnotationComposer {

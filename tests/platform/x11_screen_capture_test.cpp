@@ -86,6 +86,37 @@ xcb_window_t mappedWindow(xcb_connection_t* c, xcb_window_t parent, QRect at, ui
     return window;
 }
 
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    auto reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// A client of the test's own X server that redirects every top-level window, as a compositor
+// does, so that each has a picture to read; the windows it made go with it.
+class CompositingClient {
+public:
+    explicit CompositingClient(const PrivateXServer& server)
+        : c(xcb_connect(server.display().c_str(), nullptr)) {
+        if (!connected())
+            return;
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+        xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+    }
+    ~CompositingClient() { xcb_disconnect(c); }
+    CompositingClient(const CompositingClient&) = delete;
+    CompositingClient& operator=(const CompositingClient&) = delete;
+
+    bool connected() const { return !xcb_connection_has_error(c); }
+    // A round trip: the server has done everything asked before.
+    void sync() const { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+    xcb_connection_t* const c;
+    xcb_window_t root = 0;
+};
+
 // A window manager's frame around a client: the client is the child with WM_STATE, or with a
 // wrapper between them (as KWin does) the grandchild.
 xcb_window_t framedClient(xcb_connection_t* c, xcb_window_t root, QRect frame, uint32_t framePixel,
@@ -95,10 +126,9 @@ xcb_window_t framedClient(xcb_connection_t* c, xcb_window_t root, QRect frame, u
     const xcb_window_t parent = wrapped ? mappedWindow(c, outer, inside, clientPixel) : outer;
     const xcb_window_t client =
         mappedWindow(c, parent, wrapped ? QRect(QPoint(), inside.size()) : inside, clientPixel);
-    auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+    const xcb_atom_t wmState = internAtom(c, "WM_STATE");
     const uint32_t normalState[2] = {1, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, client, atom->atom, atom->atom, 32, 2, normalState);
-    std::free(atom);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, client, wmState, wmState, 32, 2, normalState);
     return client;
 }
 
@@ -115,9 +145,8 @@ void setWallpaper(xcb_connection_t* c, xcb_window_t root, QSize size, uint32_t p
     const xcb_rectangle_t left{0, 0, uint16_t(size.width() / 2), uint16_t(size.height())};
     xcb_poly_fill_rectangle(c, pixmap, gc, 1, &left);
     xcb_free_gc(c, gc);
-    auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_XROOTPMAP_ID"), nullptr);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
-    std::free(atom);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, internAtom(c, "_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32,
+                        1, &pixmap);
 }
 
 // Composed from the windows' own pixmaps on a real server, redirected as a compositor does.
@@ -125,18 +154,17 @@ TEST(DesktopBeneath, LeavesOutOurWindowsAndTheFramesTheWindowManagerPutsThemIn) 
     PrivateXServer server(QSize(320, 200));
     if (server.display().empty())
         GTEST_SKIP() << "no Xvfb";
-    xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-    xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+    const CompositingClient x(server);
+    ASSERT_TRUE(x.connected());
+    xcb_connection_t* const c = x.c;
+    const xcb_window_t root = x.root;
 
     setWallpaper(c, root, QSize(320, 200), 0x808080, 0x808080);
     const xcb_window_t ourDialog = framedClient(c, root, QRect(20, 20, 100, 80), 0xff0000, 0x00ff00);
     const xcb_window_t ourWrapped = framedClient(c, root, QRect(180, 120, 100, 70), 0xff0000, 0x00ff00, true);
     framedClient(c, root, QRect(180, 20, 100, 80), 0x0000ff, 0xffffff); // another program's
     const xcb_window_t ourPanel = mappedWindow(c, root, QRect(20, 120, 100, 60), 0xffff00);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    x.sync();
 
     const std::optional<QImage> desktop =
         desktopBeneath(c, QRect(0, 0, 320, 200), {ourDialog, ourWrapped, ourPanel});
@@ -148,7 +176,6 @@ TEST(DesktopBeneath, LeavesOutOurWindowsAndTheFramesTheWindowManagerPutsThemIn) 
     EXPECT_EQ(desktop->pixel(182, 122), nothing) << "the frame around our wrapped dialog";
     EXPECT_EQ(desktop->pixel(230, 60), qRgb(255, 255, 255)) << "another program's client";
     EXPECT_EQ(desktop->pixel(182, 22), qRgb(0, 0, 255)) << "its frame";
-    xcb_disconnect(c);
 }
 
 // The wallpaper shows where no window does, whole or as a repeated tile; without one the
@@ -159,26 +186,22 @@ TEST(DesktopBeneath, PaintsTheWallpaperWhereNoWindowCoversIt) {
         GTEST_SKIP() << "no Xvfb";
     for (const QSize size : {QSize(320, 200), QSize(16, 16), QSize()}) {
         SCOPED_TRACE(size.width());
-        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(c));
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-        xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+        const CompositingClient x(server);
+        ASSERT_TRUE(x.connected());
+        xcb_connection_t* const c = x.c;
+        const xcb_window_t root = x.root;
         if (size.isValid()) {
             setWallpaper(c, root, size, 0x808080, 0x204060);
         } else {
-            auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_XROOTPMAP_ID"), nullptr);
-            xcb_delete_property(c, root, atom->atom);
-            std::free(atom);
+            xcb_delete_property(c, root, internAtom(c, "_XROOTPMAP_ID"));
         }
         mappedWindow(c, root, QRect(0, 0, 320, 100), 0xff0000);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        x.sync();
 
         const std::optional<QImage> desktop = desktopBeneath(c, QRect(0, 0, 320, 200), {});
         if (!size.isValid()) {
             EXPECT_FALSE(desktop);
             EXPECT_TRUE(desktopBeneath(c, QRect(0, 0, 320, 100), {})) << "none shows beneath the window";
-            xcb_disconnect(c);
             continue;
         }
         ASSERT_TRUE(desktop);
@@ -189,7 +212,6 @@ TEST(DesktopBeneath, PaintsTheWallpaperWhereNoWindowCoversIt) {
             EXPECT_EQ(desktop->pixel(x, 150), leftHalf ? qRgb(0x20, 0x40, 0x60) : qRgb(0x80, 0x80, 0x80))
                 << x;
         }
-        xcb_disconnect(c);
     }
 }
 
@@ -199,18 +221,17 @@ TEST(DesktopBeneath, ReadsOnlyWhatShowsOfEachWindow) {
     PrivateXServer server(QSize(320, 200));
     if (server.display().empty())
         GTEST_SKIP() << "no Xvfb";
-    xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-    xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+    const CompositingClient x(server);
+    ASSERT_TRUE(x.connected());
+    xcb_connection_t* const c = x.c;
+    const xcb_window_t root = x.root;
 
     setWallpaper(c, root, QSize(320, 200), 0x808080, 0x808080);
     const xcb_window_t hidden = mappedWindow(c, root, QRect(30, 30, 60, 40), 0x00ff00);
     xcb_composite_unredirect_window(c, hidden, XCB_COMPOSITE_REDIRECT_MANUAL);
     mappedWindow(c, root, QRect(150, 100, 120, 80), 0x0000ff); // partly beneath the next
     mappedWindow(c, root, QRect(0, 0, 200, 150), 0xff0000);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    x.sync();
 
     const std::optional<QImage> desktop = desktopBeneath(c, QRect(0, 0, 320, 200), {});
     ASSERT_TRUE(desktop) << "the window without a picture is wholly covered";
@@ -219,23 +240,15 @@ TEST(DesktopBeneath, ReadsOnlyWhatShowsOfEachWindow) {
     EXPECT_EQ(desktop->pixel(250, 170), qRgb(0, 0, 255)) << "the part that shows";
     EXPECT_EQ(desktop->pixel(190, 170), qRgb(0, 0, 255));
     EXPECT_EQ(desktop->pixel(300, 20), qRgb(0x80, 0x80, 0x80));
-    xcb_disconnect(c);
 }
 
 // The window manager names itself on a check window, as EWMH asks.
 void nameWindowManager(xcb_connection_t* c, xcb_window_t root, const QByteArray& name) {
     const xcb_window_t check = mappedWindow(c, root, QRect(-10, -10, 1, 1), 0);
-    const auto intern = [c](const char* atom) {
-        auto reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(atom)), atom), nullptr);
-        const xcb_atom_t id = reply->atom;
-        std::free(reply);
-        return id;
-    };
-    const xcb_atom_t supporting = intern("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t supporting = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, supporting, XCB_ATOM_WINDOW, 32, 1, &check);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, intern("_NET_WM_NAME"), intern("UTF8_STRING"), 8,
-                        uint32_t(name.size()), name.constData());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, internAtom(c, "_NET_WM_NAME"),
+                        internAtom(c, "UTF8_STRING"), 8, uint32_t(name.size()), name.constData());
 }
 
 // KWin paints decorations in its compositor, not into the frames, and Mutter a background of
@@ -256,17 +269,15 @@ TEST(DesktopBeneath, WhatOnlyTheCompositorPaintsLeavesTheStillToTheScreen) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.windowManager);
-        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(c));
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-        xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_MANUAL);
+        const CompositingClient x(server);
+        ASSERT_TRUE(x.connected());
+        xcb_connection_t* const c = x.c;
+        const xcb_window_t root = x.root;
         nameWindowManager(c, root, k.windowManager);
         setWallpaper(c, root, QSize(320, 200), 0x808080, 0x808080);
         framedClient(c, root, k.frame, 0x000000, 0x00ff00, true);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        x.sync();
         EXPECT_EQ(desktopBeneath(c, QRect(0, 0, 320, 200), {}).has_value(), k.composed);
-        xcb_disconnect(c);
     }
 }
 

@@ -198,6 +198,16 @@ TEST_P(StrokeLayerCacheTest, MatchesPaintingAfreshThroughEveryKindOfChange) {
 
 INSTANTIATE_TEST_SUITE_P(PixelRatios, StrokeLayerCacheTest, ::testing::Values(1.0, 2.0, 1.25));
 
+// Paints frames of `strokes` until the layer is built (a frame at the least): it ends as a full
+// build would draw it.
+void expectBuiltAsAFullBuildDraws(StrokeLayerCache& cache, const QList<Stroke>& strokes) {
+    QImage last;
+    for (int paints = 0; paints < 100 && (paints == 0 || cache.isBuilding()); ++paints)
+        last = cached(cache, frameOf(strokes, 3 + paints));
+    EXPECT_FALSE(cache.isBuilding());
+    EXPECT_LE(maxChannelDifference(last, fresh(frameOf(strokes, 1))), 1);
+}
+
 // The first frame of a large drawing is built a few strokes per paint (here with no time at all
 // to spend, the fewest): whatever changes meanwhile, the layer ends as a full build would draw it.
 TEST(StrokeLayerCache, BuildsALargeLayerAPiecePerPaintAndFollowsChangesMeanwhile) {
@@ -244,11 +254,7 @@ TEST(StrokeLayerCache, BuildsALargeLayerAPiecePerPaintAndFollowsChangesMeanwhile
         EXPECT_LE(maxChannelDifference(beneath.copy(panel), finishedOnly.copy(panel)), 1);
         cached(cache, frameOf(many, 2));
         const QList<Stroke> changed = c.meanwhile(many);
-        QImage last;
-        for (int paints = 0; paints < 100 && (paints == 0 || cache.isBuilding()); ++paints)
-            last = cached(cache, frameOf(changed, 3 + paints));
-        EXPECT_FALSE(cache.isBuilding());
-        EXPECT_LE(maxChannelDifference(last, fresh(frameOf(changed, 1))), 1);
+        expectBuiltAsAFullBuildDraws(cache, changed);
     }
 }
 
@@ -289,11 +295,7 @@ TEST(StrokeLayerCache, StrokesShownStayWhileADrawingLoadedBeneathThemIsBuilt) {
         ASSERT_TRUE(cache.isBuilding()) << "built a piece at a time";
         EXPECT_EQ(first.pixel(onlyDrawn), alone.pixel(onlyDrawn)) << "the stroke drawn stays shown";
         const QList<Stroke> changed = c.meanwhile(all);
-        QImage last;
-        for (int paints = 0; paints < 100 && (paints == 0 || cache.isBuilding()); ++paints)
-            last = cached(cache, frameOf(changed, 3 + paints));
-        EXPECT_FALSE(cache.isBuilding());
-        EXPECT_LE(maxChannelDifference(last, fresh(frameOf(changed, 1))), 1);
+        expectBuiltAsAFullBuildDraws(cache, changed);
     }
 }
 

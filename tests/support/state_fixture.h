@@ -36,14 +36,21 @@ protected:
     StateFixture() {
         capture.image = QImage(64, 32, QImage::Format_ARGB32_Premultiplied);
         capture.image.fill(0xff336699);
+        QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+        workspace = std::make_unique<MultiWorkspaceState>(environment());
+    }
+
+    // This fixture's clock, capture, frames and folders, with the content file `contentFile`
+    // (in the fixture's folder): a further drawing state, or the next start over the same file.
+    DrawingStateEnvironment
+    environment(const QString& contentFile = QStringLiteral("app/drawing_content.json")) {
         DrawingStateEnvironment env;
         env.clock = [this] { return nowUs; };
-        env.contentFilePath = dir.filePath(QStringLiteral("app/drawing_content.json"));
+        env.contentFilePath = dir.filePath(contentFile);
         env.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
-        QDir().mkpath(env.temporaryFolder);
         env.capture = &capture;
         env.frames = &frames;
-        workspace = std::make_unique<MultiWorkspaceState>(std::move(env));
+        return env;
     }
 
     const DrawingState& state() const { return workspace->drawingState(); }

@@ -133,43 +133,23 @@ QRegion shapeOf(xcb_shape_get_rectangles_reply_t* rects, int borderWidth) {
     return shape;
 }
 
-} // namespace
+struct TopLevel {
+    xcb_window_t window;
+    QRect outer;
+    int border = 0;
+    uint8_t depth = 0;
+    QRegion shape; // in its image, from its bounding shape; empty: all of it
+    QRegion area;  // what it covers on the root, within its shape and the area asked for
+    xcb_window_t client = XCB_WINDOW_NONE; // the client a window manager's frame holds
+    std::optional<QRect> clientArea;       // where that client lies, on the root
+    std::vector<xcb_window_t> children;
+};
 
-QImage composeDesktop(const QImage& background, const QList<WindowPicture>& windows,
-                      const QRect& devicePixels) {
-    QImage desktop(devicePixels.size(), QImage::Format_RGB32);
-    desktop.fill(Qt::black);
-    QPainter p(&desktop);
-    p.translate(-devicePixels.topLeft());
-    if (!background.isNull())
-        p.drawImage(0, 0, background);
-    for (const WindowPicture& window : windows) {
-        p.save();
-        p.translate(window.at);
-        if (!window.shape.isEmpty())
-            p.setClipRegion(window.shape);
-        p.drawImage(0, 0, window.image);
-        p.restore();
-    }
-    return desktop;
-}
-
-std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePixels,
-                                     const QList<xcb_window_t>& leftOut) {
-    if (!c)
-        return std::nullopt;
-    const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
-    if (!composite || !composite->present)
-        return std::nullopt;
-    auto version = owned(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-    if (!version || (version->major_version == 0 && version->minor_version < 2))
-        return std::nullopt; // no NameWindowPixmap
-    xcb_screen_t* screen = x11Screen(c);
-    const xcb_window_t root = screen->root;
-    const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
-    if (!QRect(QPoint(), rootSize).contains(devicePixels))
-        return std::nullopt;
-
+// The top-level windows but those left out, bottom to top, each with what it covers of
+// devicePixels; none when one went away meanwhile.
+std::optional<std::vector<TopLevel>> topLevelsOver(xcb_connection_t* c, xcb_window_t root,
+                                                   const QRect& devicePixels,
+                                                   const QList<xcb_window_t>& leftOut) {
     auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
     if (!tree)
         return std::nullopt;
@@ -181,17 +161,7 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
     // windows, and a round trip for each question to each one cost more than the pictures.
     static const xcb_atom_t wmState = atom(c, "WM_STATE");
     static const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
-    struct Shown {
-        xcb_window_t window;
-        QRect outer;
-        int border = 0;
-        uint8_t depth = 0;
-        QRegion area;                          // on the root, within its shape
-        xcb_window_t client = XCB_WINDOW_NONE; // the client a window manager's frame holds
-        std::optional<QRect> clientArea;       // where that client lies, on the root
-        std::vector<xcb_window_t> children;
-    };
-    std::vector<Shown> windows;
+    std::vector<TopLevel> windows;
     {
         std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
         std::vector<xcb_window_t> asking;
@@ -216,21 +186,20 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
             const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border,
                               geometry->height + 2 * border);
             if (outer.intersects(devicePixels))
-                windows.push_back({asking[i], outer, border, geometry->depth, {}, XCB_WINDOW_NONE, {}});
+                windows.push_back({asking[i], outer, border, geometry->depth});
         }
         if (failed)
             return std::nullopt;
     }
-    std::vector<QRegion> shapes(windows.size());
     {
         std::vector<std::pair<xcb_query_tree_cookie_t, xcb_shape_get_rectangles_cookie_t>> asked;
-        for (const Shown& shown : windows)
+        for (const TopLevel& shown : windows)
             asked.emplace_back(xcb_query_tree(c, shown.window),
                                xcb_shape_get_rectangles(c, shown.window, XCB_SHAPE_SK_BOUNDING));
         for (size_t i = 0; i < windows.size(); ++i) {
             auto tree = owned(xcb_query_tree_reply(c, asked[i].first, nullptr));
             auto rects = owned(xcb_shape_get_rectangles_reply(c, asked[i].second, nullptr));
-            shapes[i] = shapeOf(rects.get(), windows[i].border);
+            windows[i].shape = shapeOf(rects.get(), windows[i].border);
             if (tree && wmState != XCB_ATOM_NONE) {
                 const xcb_window_t* inside = xcb_query_tree_children(tree.get());
                 windows[i].children.assign(inside, inside + xcb_query_tree_children_length(tree.get()));
@@ -297,8 +266,8 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
             placed[i] = xcb_translate_coordinates(c, client, root, 0, 0);
         }
         for (size_t i = 0; i < windows.size(); ++i) {
-            Shown& shown = windows[i];
-            QRegion shape = shapes[i];
+            TopLevel& shown = windows[i];
+            QRegion shape = shown.shape;
             if (asking[i]) {
                 auto extents = extentsAtom != XCB_ATOM_NONE
                                    ? owned(xcb_get_property_reply(c, asked[i].first, nullptr))
@@ -327,6 +296,50 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
                          devicePixels;
         }
     }
+    return windows;
+}
+
+} // namespace
+
+QImage composeDesktop(const QImage& background, const QList<WindowPicture>& windows,
+                      const QRect& devicePixels) {
+    QImage desktop(devicePixels.size(), QImage::Format_RGB32);
+    desktop.fill(Qt::black);
+    QPainter p(&desktop);
+    p.translate(-devicePixels.topLeft());
+    if (!background.isNull())
+        p.drawImage(0, 0, background);
+    for (const WindowPicture& window : windows) {
+        p.save();
+        p.translate(window.at);
+        if (!window.shape.isEmpty())
+            p.setClipRegion(window.shape);
+        p.drawImage(0, 0, window.image);
+        p.restore();
+    }
+    return desktop;
+}
+
+std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePixels,
+                                     const QList<xcb_window_t>& leftOut) {
+    if (!c)
+        return std::nullopt;
+    const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
+    if (!composite || !composite->present)
+        return std::nullopt;
+    auto version = owned(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+    if (!version || (version->major_version == 0 && version->minor_version < 2))
+        return std::nullopt; // no NameWindowPixmap
+    xcb_screen_t* screen = x11Screen(c);
+    const xcb_window_t root = screen->root;
+    const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
+    if (!QRect(QPoint(), rootSize).contains(devicePixels))
+        return std::nullopt;
+
+    std::optional<std::vector<TopLevel>> shown = topLevelsOver(c, root, devicePixels, leftOut);
+    if (!shown)
+        return std::nullopt;
+    std::vector<TopLevel>& windows = *shown;
     // Only what shows is read: a window wholly beneath opaque ones (a maximised window under
     // another) costs nothing, and one partly beneath only the part that shows. A 24-bit window
     // is opaque within its shape; a 32-bit one may let the windows beneath show through.
@@ -339,7 +352,7 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
         windowManager != QLatin1String("GNOME Shell") && !windowManager.startsWith(QLatin1String("Mutter"));
     QRegion covered;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        Shown& shown = *it;
+        TopLevel& shown = *it;
         const QRegion area = shown.area;
         shown.area -= covered;
         if (shown.depth == 24)
@@ -349,7 +362,7 @@ std::optional<QImage> desktopBeneath(xcb_connection_t* c, const QRect& devicePix
     }
 
     QList<WindowPicture> pictures;
-    for (const Shown& shown : windows) {
+    for (const TopLevel& shown : windows) {
         if (shown.area.isEmpty())
             continue;
         const QRect part = shown.area.boundingRect().translated(-shown.outer.topLeft());
